@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Biquad.h"
+#include "KWeightingCoefficients.h"
+
+/** K-weighted mean-square power of the last 400 ms of a stereo or mono stream,
+    delivered once per hop (100 ms once prepared with a hop of 0.1 s).
+
+    Each channel runs through the two K-weighting stages; the squared outputs
+    are summed into four hop-long sub-blocks, so a hop costs a sum over four
+    values instead of a pass over the whole 400 ms block. Channels are weighted
+    1.0; a mono frame feeds channel 0 only.
+
+    Audio thread only while processing; prepare/reset may also run on the
+    preparing thread. Never allocates, never locks.
+*/
+class KWeightedBlockMeter
+{
+public:
+    /** Clears the filter states and sets the hop length in frames (at least 1).
+        Sums, counts and the last block power are kept. */
+    void prepare (int hopFrames) noexcept;
+
+    /** Installs the two stages on both channels; filter states are kept. */
+    void setCoefficients (const KWeightingCoefficients& coefficients) noexcept;
+
+    /** Clears the four filter states. */
+    void resetFilters() noexcept;
+
+    /** Starts a new block: sums, counts, hop position and the last block power
+        are cleared, the filters keep running. */
+    void reset() noexcept;
+
+    /** Filters and accumulates one frame; `right` is used only when `stereo`.
+        @returns true when this frame completes a hop; lastBlockPower() is then fresh. */
+    bool processSample (double left, double right, bool stereo) noexcept
+    {
+        return stereo ? processStereoFrame (left, right) : processMonoFrame (left);
+    }
+
+    bool processStereoFrame (double left, double right) noexcept
+    {
+        const auto y0 = rlbFilterL.processSample (preFilterL.processSample (left));
+        const auto y1 = rlbFilterR.processSample (preFilterR.processSample (right));
+        subBlockSumSq[currentSubBlock] += y0 * y0;
+        subBlockSumSq[4 + currentSubBlock] += y1 * y1;
+        return countFrame();
+    }
+
+    bool processMonoFrame (double left) noexcept
+    {
+        const auto y0 = rlbFilterL.processSample (preFilterL.processSample (left));
+        subBlockSumSq[currentSubBlock] += y0 * y0;
+        return countFrame();
+    }
+
+    /** Power of the last complete 400 ms block (sum of the channels' mean
+        squares), or -1.0 while fewer than four sub-blocks hold frames. */
+    double lastBlockPower() const noexcept { return blockPower; }
+
+    int getHopSize() const noexcept { return hopSize; }
+
+private:
+    bool countFrame() noexcept
+    {
+        ++subBlockCount[currentSubBlock];
+
+        if (++samplesInHop < hopSize)
+            return false;
+
+        completeHop();
+        return true;
+    }
+
+    void completeHop() noexcept;
+
+    Biquad preFilterL, preFilterR, rlbFilterL, rlbFilterR;
+    double subBlockSumSq[8] {};
+    int subBlockCount[4] {};
+    int currentSubBlock = 0;
+    int samplesInHop = 0;
+    int hopSize = 0;
+    double blockPower = -1.0;
+};
