@@ -10,16 +10,16 @@ namespace
 {
 namespace ID
 {
-const juce::ParameterID gainOffset { "gain_offset", 1 };
-const juce::ParameterID trim { "trim", 1 };
-const juce::ParameterID targetLevel { "target_level", 1 };
-const juce::ParameterID measurementMode { "measurement_mode", 1 };
-const juce::ParameterID meterMode { "meter_mode", 1 };
-const juce::ParameterID phaseInvertL { "phase_invert_l", 1 };
-const juce::ParameterID phaseInvertR { "phase_invert_r", 1 };
-const juce::ParameterID channelSwap { "channel_swap", 1 };
-const juce::ParameterID monoSum { "mono_sum", 1 };
-const juce::ParameterID msMode { "ms_mode", 1 };
+const juce::ParameterID gainOffset{ "gain_offset", 1 };
+const juce::ParameterID trim{ "trim", 1 };
+const juce::ParameterID targetLevel{ "target_level", 1 };
+const juce::ParameterID measurementMode{ "measurement_mode", 1 };
+const juce::ParameterID meterMode{ "meter_mode", 1 };
+const juce::ParameterID phaseInvertL{ "phase_invert_l", 1 };
+const juce::ParameterID phaseInvertR{ "phase_invert_r", 1 };
+const juce::ParameterID channelSwap{ "channel_swap", 1 };
+const juce::ParameterID monoSum{ "mono_sum", 1 };
+const juce::ParameterID msMode{ "ms_mode", 1 };
 } // namespace ID
 
 enum MsMode
@@ -45,8 +45,9 @@ bool isOn (const std::atomic<float>* value) noexcept
     return value->load (std::memory_order_relaxed) > 0.5f;
 }
 
-std::unique_ptr<juce::AudioParameterFloat> makeDecibelParameter (const juce::ParameterID& id, const char* name,
-                                                                 float start, float end, float defaultValue)
+std::unique_ptr<juce::AudioParameterFloat> makeDecibelParameter (const juce::ParameterID& id,
+                                                                 const char* name, float start, float end,
+                                                                 float defaultValue)
 {
     return std::make_unique<juce::AudioParameterFloat> (
         id, name, juce::NormalisableRange<float> (start, end, 0.1f), defaultValue,
@@ -89,15 +90,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout LevrinAudioProcessor::create
                 makeDecibelParameter (ID::trim, "Trim", -6.0f, 6.0f, 0.0f),
                 makeDecibelParameter (ID::targetLevel, "Target Level", -36.0f, 0.0f, -18.0f),
                 std::make_unique<juce::AudioParameterChoice> (ID::measurementMode, "Measurement Mode",
-                                                              juce::StringArray { "LUFS", "RMS" }, 0),
-                std::make_unique<juce::AudioParameterChoice> (ID::meterMode, "Meter Mode",
-                                                              juce::StringArray { "Peak", "RMS", "VU", "LUFS" }, 2),
+                                                              juce::StringArray{ "LUFS", "RMS" }, 0),
+                std::make_unique<juce::AudioParameterChoice> (
+                    ID::meterMode, "Meter Mode", juce::StringArray{ "Peak", "RMS", "VU", "LUFS" }, 2),
                 std::make_unique<juce::AudioParameterBool> (ID::phaseInvertL, "Phase Invert L", false),
                 std::make_unique<juce::AudioParameterBool> (ID::phaseInvertR, "Phase Invert R", false),
                 std::make_unique<juce::AudioParameterBool> (ID::channelSwap, "Channel Swap", false),
                 std::make_unique<juce::AudioParameterBool> (ID::monoSum, "Mono Sum", false),
-                std::make_unique<juce::AudioParameterChoice> (ID::msMode, "M/S Mode",
-                                                              juce::StringArray { "Off", "Encode", "Decode" }, 0));
+                std::make_unique<juce::AudioParameterChoice> (
+                    ID::msMode, "M/S Mode", juce::StringArray{ "Off", "Encode", "Decode" }, 0));
     return layout;
 }
 
@@ -160,8 +161,8 @@ void LevrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         buffer.clear (channel, 0, numSamples);
 
     const auto numChannels = juce::jmin (2, buffer.getNumChannels());
-    const auto totalGainDB = gainOffsetValue->load (std::memory_order_relaxed)
-                             + trimValue->load (std::memory_order_relaxed);
+    const auto totalGainDB =
+        gainOffsetValue->load (std::memory_order_relaxed) + trimValue->load (std::memory_order_relaxed);
 
     if (numChannels == 2)
         applyChannelUtilities (buffer, numSamples);
@@ -179,7 +180,8 @@ void LevrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     runOutputLoudness (buffer, numChannels);
 }
 
-void LevrinAudioProcessor::applyChannelUtilities (juce::AudioBuffer<float>& buffer, int numSamples) const noexcept
+void LevrinAudioProcessor::applyChannelUtilities (juce::AudioBuffer<float>& buffer,
+                                                  int numSamples) const noexcept
 {
     const auto invertL = isOn (phaseInvertLValue);
     const auto invertR = isOn (phaseInvertRValue);
@@ -187,7 +189,7 @@ void LevrinAudioProcessor::applyChannelUtilities (juce::AudioBuffer<float>& buff
     const auto msMode = (int) msModeValue->load (std::memory_order_relaxed);
     const auto monoSum = isOn (monoSumValue) && msMode == msOff;
 
-    if (! (invertL || invertR || swap || monoSum || msMode == msEncode || msMode == msDecode))
+    if (!(invertL || invertR || swap || monoSum || msMode == msEncode || msMode == msDecode))
         return;
 
     auto* left = buffer.getWritePointer (0);
@@ -290,8 +292,8 @@ void LevrinAudioProcessor::publishPeakAndRms (const juce::AudioBuffer<float>& bu
     rmsR.store (std::sqrt (block.sumSqR / (float) numSamples), std::memory_order_relaxed);
 }
 
-void LevrinAudioProcessor::publishVu (const juce::AudioBuffer<float>& buffer, int numChannels, VuBallistics& left,
-                                      VuBallistics& right, std::atomic<float>& levelL,
+void LevrinAudioProcessor::publishVu (const juce::AudioBuffer<float>& buffer, int numChannels,
+                                      VuBallistics& left, VuBallistics& right, std::atomic<float>& levelL,
                                       std::atomic<float>& levelR) noexcept
 {
     if (numChannels == 0)
@@ -325,7 +327,7 @@ bool LevrinAudioProcessor::detectLearnEdge (bool learning, int numChannels) noex
     if (workingSnapshotUnpublished && wasLearning)
         publishFromAudioThread();
 
-    if (learning && ! wasLearning)
+    if (learning && !wasLearning)
     {
         // The previous run's finish has not read its measurement yet: start later.
         if (finishPending.load (std::memory_order_acquire))
@@ -333,7 +335,7 @@ bool LevrinAudioProcessor::detectLearnEdge (bool learning, int numChannels) noex
 
         startLearn (numChannels);
     }
-    else if (! learning && wasLearning)
+    else if (!learning && wasLearning)
     {
         stopLearn();
     }
@@ -342,8 +344,7 @@ bool LevrinAudioProcessor::detectLearnEdge (bool learning, int numChannels) noex
     return learning;
 }
 
-void LevrinAudioProcessor::startLearn (int numChannels)
-    noexcept
+void LevrinAudioProcessor::startLearn (int numChannels) noexcept
 {
     learnMeasurementMode = (int) measurementModeValue->load (std::memory_order_relaxed);
     learnNumChannels = numChannels;
@@ -363,7 +364,7 @@ void LevrinAudioProcessor::stopLearn() noexcept
 
 void LevrinAudioProcessor::publishFromAudioThread() noexcept
 {
-    workingSnapshotUnpublished = ! publishedSnapshot.tryPublish (workingSnapshot);
+    workingSnapshotUnpublished = !publishedSnapshot.tryPublish (workingSnapshot);
 }
 
 void LevrinAudioProcessor::runInputLoudness (const juce::AudioBuffer<float>& buffer, int numChannels,
@@ -398,7 +399,8 @@ void LevrinAudioProcessor::runInputLoudness (const juce::AudioBuffer<float>& buf
     }
 }
 
-void LevrinAudioProcessor::runOutputLoudness (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+void LevrinAudioProcessor::runOutputLoudness (const juce::AudioBuffer<float>& buffer,
+                                              int numChannels) noexcept
 {
     if (numChannels == 0)
         return;
@@ -437,7 +439,7 @@ void LevrinAudioProcessor::resetLearnMeasurement() noexcept
     learnRmsSampleCount = 0;
     learnElapsedSamples = 0.0;
     learnBlockCounter = 0;
-    workingSnapshot = LearnSnapshot {};
+    workingSnapshot = LearnSnapshot{};
 }
 
 void LevrinAudioProcessor::accumulateLearnFrame (double left, double right, bool stereo) noexcept
@@ -550,12 +552,12 @@ double LevrinAudioProcessor::computeIntegratedLoudness() const noexcept
 //==============================================================================
 void LevrinAudioProcessor::toggleLearn() noexcept
 {
-    learnActive.store (! learnActive.load (std::memory_order_relaxed), std::memory_order_relaxed);
+    learnActive.store (!learnActive.load (std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 void LevrinAudioProcessor::handleAsyncUpdate()
 {
-    if (! finishPending.load (std::memory_order_acquire))
+    if (!finishPending.load (std::memory_order_acquire))
         return;
 
     finishLearn();
@@ -580,8 +582,8 @@ void LevrinAudioProcessor::finishLearn()
             level = computeIntegratedLoudness();
         else if (learnRmsSampleCount > 0)
         {
-            const auto meanSquare = (learnSumSqR + learnSumSqL)
-                                    / ((double) juce::jmax (1, learnNumChannels) * (double) learnRmsSampleCount);
+            const auto meanSquare = (learnSumSqR + learnSumSqL) / ((double) juce::jmax (1, learnNumChannels) *
+                                                                   (double) learnRmsSampleCount);
             level = 20.0 * std::log10 (std::sqrt (meanSquare) + 1e-30);
         }
 
@@ -595,10 +597,10 @@ void LevrinAudioProcessor::finishLearn()
     record.samplePeakDBFS = (float) peak;
 
     // A non-finite level or peak must never reach the gain offset.
-    const auto accepted = measured && std::isfinite (level) && std::isfinite (peak) && level > -70.0
-                          && elapsedSeconds >= 1.0 && target - level <= kMaxLearnBoostDB;
+    const auto accepted = measured && std::isfinite (level) && std::isfinite (peak) && level > -70.0 &&
+                          elapsedSeconds >= 1.0 && target - level <= kMaxLearnBoostDB;
 
-    if (! accepted)
+    if (!accepted)
     {
         record.learnConfidence = 0;
         publishedSnapshot.publish (record);
@@ -607,7 +609,8 @@ void LevrinAudioProcessor::finishLearn()
 
     publishedSnapshot.publish (record);
 
-    const auto offset = (float) juce::jlimit (-40.0, 40.0, juce::jmin (target - level, kLearnPeakCeilingDB - peak));
+    const auto offset =
+        (float) juce::jlimit (-40.0, 40.0, juce::jmin (target - level, kLearnPeakCeilingDB - peak));
 
     if (auto* gainOffset = parameters.getParameter (ID::gainOffset.getParamID()))
     {
@@ -646,7 +649,7 @@ void LevrinAudioProcessor::setStateInformation (const void* data, int sizeInByte
 {
     auto xml = StateCodec::parseStateBlob (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+    if (xml == nullptr || !xml->hasTagName (parameters.state.getType()))
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);
@@ -655,7 +658,7 @@ void LevrinAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     const auto& language = restored.getProperty ("uiLanguage");
 
-    if (! language.isVoid())
+    if (!language.isVoid())
         uiLanguageIndex.store (languageIndexFromCode (language.toString()), std::memory_order_relaxed);
 }
 

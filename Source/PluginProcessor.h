@@ -88,21 +88,21 @@ public:
     //==============================================================================
     // Published levels: written by the audio thread, read anywhere (relaxed).
     // Linear amplitudes, except the two momentary values in LUFS (-100: none).
-    std::atomic<float> inputPeakL { 0.0f }, inputPeakR { 0.0f };
-    std::atomic<float> inputRmsL { 0.0f }, inputRmsR { 0.0f };
-    std::atomic<float> outputPeakL { 0.0f }, outputPeakR { 0.0f };
-    std::atomic<float> outputRmsL { 0.0f }, outputRmsR { 0.0f };
-    std::atomic<float> vuLevelL { 0.0f }, vuLevelR { 0.0f };
-    std::atomic<float> vuLevelOutL { 0.0f }, vuLevelOutR { 0.0f };
-    std::atomic<float> momentaryLufsIn { -100.0f }, momentaryLufsOut { -100.0f };
+    std::atomic<float> inputPeakL{ 0.0f }, inputPeakR{ 0.0f };
+    std::atomic<float> inputRmsL{ 0.0f }, inputRmsR{ 0.0f };
+    std::atomic<float> outputPeakL{ 0.0f }, outputPeakR{ 0.0f };
+    std::atomic<float> outputRmsL{ 0.0f }, outputRmsR{ 0.0f };
+    std::atomic<float> vuLevelL{ 0.0f }, vuLevelR{ 0.0f };
+    std::atomic<float> vuLevelOutL{ 0.0f }, vuLevelOutR{ 0.0f };
+    std::atomic<float> momentaryLufsIn{ -100.0f }, momentaryLufsOut{ -100.0f };
 
     /** Learn switched on; written only by toggleLearn, read once per block. */
-    std::atomic<bool> learnActive { false };
+    std::atomic<bool> learnActive{ false };
 
     juce::AudioProcessorValueTreeState parameters;
 
     /** Interface language: 0 "en", 1 "fr", 2 "zh-Hans". */
-    std::atomic<int> uiLanguageIndex { 0 };
+    std::atomic<int> uiLanguageIndex{ 0 };
 
 private:
     //==============================================================================
@@ -118,8 +118,9 @@ private:
 
     void applyChannelUtilities (juce::AudioBuffer<float>&, int numSamples) const noexcept;
     void applyGain (juce::AudioBuffer<float>&, float totalGainDB) noexcept;
-    void publishPeakAndRms (const juce::AudioBuffer<float>&, int numChannels, PeakHolds&, std::atomic<float>& peakL,
-                            std::atomic<float>& peakR, std::atomic<float>& rmsL, std::atomic<float>& rmsR) noexcept;
+    void publishPeakAndRms (const juce::AudioBuffer<float>&, int numChannels, PeakHolds&,
+                            std::atomic<float>& peakL, std::atomic<float>& peakR, std::atomic<float>& rmsL,
+                            std::atomic<float>& rmsR) noexcept;
     void publishVu (const juce::AudioBuffer<float>&, int numChannels, VuBallistics& left, VuBallistics& right,
                     std::atomic<float>& levelL, std::atomic<float>& levelR) noexcept;
     bool detectLearnEdge (bool learning, int numChannels) noexcept;
@@ -157,7 +158,7 @@ private:
     // after finishPending has handed the run over.
     std::vector<double> gatingBlocks;
     int gatingBlockCount = 0;
-    double shortTermRing[kShortTermBlocks] {};
+    double shortTermRing[kShortTermBlocks]{};
     int shortTermRingIndex = 0;
     int shortTermRingCount = 0;
     double learnPeak = 0.0;
@@ -172,13 +173,13 @@ private:
 
     /** A stopped run waits for its finish. While it is set, a new run is held
         back, so the finish never reads accumulators of a newer run. */
-    std::atomic<bool> finishPending { false };
+    std::atomic<bool> finishPending{ false };
 
     SharedLearnSnapshot publishedSnapshot;
     LearnSnapshot workingSnapshot;
     /** The audio thread could not publish (another writer was inside): retry next block. */
     bool workingSnapshotUnpublished = false;
-    std::atomic<bool> applyingLearnedGain { false };
+    std::atomic<bool> applyingLearnedGain{ false };
 
     PeakHolds inputPeakHold, outputPeakHold;
     double currentSampleRate = 44100.0;
@@ -186,6 +187,9 @@ private:
     /** Serialises the Learn finish with preparation and release, which clear
         and free the measurement it reads. Never taken on the audio thread. */
     std::mutex learnFinishLock;
+
+    // Tests reach the Learn measurement directly to set up exact histories.
+    friend struct LevrinProcessorProbe;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevrinAudioProcessor)
 };

@@ -75,8 +75,8 @@ private:
     void completeHop() noexcept;
 
     Biquad preFilterL, preFilterR, rlbFilterL, rlbFilterR;
-    double subBlockSumSq[8] {};
-    int subBlockCount[4] {};
+    double subBlockSumSq[8]{};
+    int subBlockCount[4]{};
     int currentSubBlock = 0;
     int samplesInHop = 0;
     int hopSize = 0;

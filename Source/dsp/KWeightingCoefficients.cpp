@@ -5,14 +5,14 @@
 namespace
 {
 // The standard's own table for 48 kHz.
-const KWeightingCoefficients kSet48000 { { 1.53512485958697, -2.69169618940638, 1.19839281085285,
-                                           -1.69065929318241, 0.73248077421585 },
-                                         { -1.99004745483398, 0.99007225036621 } };
+const KWeightingCoefficients kSet48000{ { 1.53512485958697, -2.69169618940638, 1.19839281085285,
+                                          -1.69065929318241, 0.73248077421585 },
+                                        { -1.99004745483398, 0.99007225036621 } };
 
 // The same response at 44.1 kHz (within 0.01 dB of the 48 kHz set from 10 Hz to 20 kHz).
-const KWeightingCoefficients kSet44100 { { 1.5308412300498355, -2.6509799951547297, 1.1690790799215869,
-                                           -1.6636551132560204, 0.7125954280732254 },
-                                         { -1.9891696736297957, 0.9891990357870394 } };
+const KWeightingCoefficients kSet44100{ { 1.5308412300498355, -2.6509799951547297, 1.1690790799215869,
+                                          -1.6636551132560204, 0.7125954280732254 },
+                                        { -1.9891696736297957, 0.9891990357870394 } };
 
 // Analog prototypes whose bilinear transforms reproduce the 48 kHz table to about 1e-15.
 constexpr double kShelfCentreHz = 1681.974450955533;
@@ -62,7 +62,11 @@ KWeightingCoefficients KWeightingCoefficients::forSampleRate (double sampleRate)
         case 48000:
             return kSet48000;
         default:
-            // A rate key is the rounded rate, so design for exactly that rate.
-            return designedFor ((double) rateKey (sampleRate));
+            break;
     }
+
+    // Below twice the shelf's centre the prototype lies above Nyquist and has no
+    // digital counterpart; such rates keep the 48 kHz set.
+    const auto key = (double) rateKey (sampleRate);
+    return key > 2.0 * kShelfCentreHz ? designedFor (key) : kSet48000;
 }

@@ -10,8 +10,8 @@
 */
 struct KWeightingCoefficients
 {
-    std::array<double, 5> stage1 {};
-    std::array<double, 2> stage2 {};
+    std::array<double, 5> stage1{};
+    std::array<double, 2> stage2{};
 
     /** The set for a sample rate: the rate is rounded to the nearest integer, the
         44100 and 48000 keys take the tabulated sets, every other key a set

@@ -17,7 +17,7 @@ inline double unflooredLufs (double power) noexcept
 /** Loudness of a K-weighted mean-square power, floored at -100 (also for p <= 0). */
 inline float powerToLufs (double power) noexcept
 {
-    if (! (power > 0.0))
+    if (!(power > 0.0))
         return kNoValue;
 
     const auto lufs = (float) unflooredLufs (power);

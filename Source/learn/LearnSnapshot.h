@@ -27,10 +27,10 @@ struct LearnSnapshot
 
     bool operator== (const LearnSnapshot& other) const noexcept
     {
-        return learnState == other.learnState && learnConfidence == other.learnConfidence
-               && momentaryLUFS == other.momentaryLUFS && shortTermLUFS == other.shortTermLUFS
-               && integratedLUFS == other.integratedLUFS && samplePeakDBFS == other.samplePeakDBFS
-               && learnElapsedSeconds == other.learnElapsedSeconds;
+        return learnState == other.learnState && learnConfidence == other.learnConfidence &&
+               momentaryLUFS == other.momentaryLUFS && shortTermLUFS == other.shortTermLUFS &&
+               integratedLUFS == other.integratedLUFS && samplePeakDBFS == other.samplePeakDBFS &&
+               learnElapsedSeconds == other.learnElapsedSeconds;
     }
-    bool operator!= (const LearnSnapshot& other) const noexcept { return ! operator== (other); }
+    bool operator!= (const LearnSnapshot& other) const noexcept { return !operator== (other); }
 };

@@ -9,7 +9,7 @@ bool SharedLearnSnapshot::tryClaim (uint32_t& claimed) noexcept
     if ((current & 1u) != 0)
         return false;
 
-    if (! learnSnapshotSeq.compare_exchange_strong (current, current + 1, std::memory_order_relaxed))
+    if (!learnSnapshotSeq.compare_exchange_strong (current, current + 1, std::memory_order_relaxed))
         return false;
 
     // Orders the odd count before the field stores, as a reader expects.
@@ -40,7 +40,7 @@ bool SharedLearnSnapshot::tryPublish (const LearnSnapshot& record) noexcept
 {
     uint32_t claimed = 0;
 
-    if (! tryClaim (claimed))
+    if (!tryClaim (claimed))
         return false;
 
     writeFields (record);
@@ -50,7 +50,7 @@ bool SharedLearnSnapshot::tryPublish (const LearnSnapshot& record) noexcept
 
 void SharedLearnSnapshot::publish (const LearnSnapshot& record) noexcept
 {
-    while (! tryPublish (record))
+    while (!tryPublish (record))
         std::this_thread::yield();
 }
 
@@ -58,7 +58,7 @@ bool SharedLearnSnapshot::returnToIdleIfDone() noexcept
 {
     uint32_t claimed = 0;
 
-    while (! tryClaim (claimed))
+    while (!tryClaim (claimed))
         std::this_thread::yield();
 
     // Inside the claim the fields are ours: no other writer can change them.

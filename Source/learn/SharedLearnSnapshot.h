@@ -43,13 +43,13 @@ private:
     void writeFields (const LearnSnapshot& record) noexcept;
     void release (uint32_t claimed, int32_t stateAfter) noexcept;
 
-    std::atomic<uint32_t> learnSnapshotSeq { 0 };
-    std::atomic<int32_t> fieldState { LearnSnapshot::idle };
-    std::atomic<int32_t> fieldConfidence { 0 };
-    std::atomic<float> fieldMomentary { -100.0f };
-    std::atomic<float> fieldShortTerm { -100.0f };
-    std::atomic<float> fieldIntegrated { -100.0f };
-    std::atomic<float> fieldPeak { -100.0f };
-    std::atomic<float> fieldElapsed { 0.0f };
-    std::atomic<int32_t> learnState { LearnSnapshot::idle };
+    std::atomic<uint32_t> learnSnapshotSeq{ 0 };
+    std::atomic<int32_t> fieldState{ LearnSnapshot::idle };
+    std::atomic<int32_t> fieldConfidence{ 0 };
+    std::atomic<float> fieldMomentary{ -100.0f };
+    std::atomic<float> fieldShortTerm{ -100.0f };
+    std::atomic<float> fieldIntegrated{ -100.0f };
+    std::atomic<float> fieldPeak{ -100.0f };
+    std::atomic<float> fieldElapsed{ 0.0f };
+    std::atomic<int32_t> learnState{ LearnSnapshot::idle };
 };
