@@ -107,7 +107,7 @@ void dropNonFiniteValues (juce::ValueTree& state)
         // Parameters hold floats: a double beyond float's range would become infinite too.
         const auto value = child[valueProperty].toString().getDoubleValue();
 
-        if (!(std::abs (value) <= std::numeric_limits<float>::max()))
+        if (std::isnan (value) || std::abs (value) > std::numeric_limits<float>::max())
             child.removeProperty (valueProperty, nullptr);
     }
 }
