@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+/** Counts the heap calls and the blocking calls that the calling thread makes
+    while an instance lives on it.
+
+    A binary linking RealtimeCallCounter.cpp replaces, for every thread, the
+    global operator new and delete, the malloc family, and the calls that can
+    put a thread to sleep: mutex, read-write lock, condition and semaphore
+    waits, sleeps and yields. Threads without a live counter pass straight
+    through to the C library.
+*/
+class RealtimeCallCounter
+{
+public:
+    RealtimeCallCounter() noexcept;
+    ~RealtimeCallCounter() noexcept;
+
+    RealtimeCallCounter (const RealtimeCallCounter&) = delete;
+    RealtimeCallCounter& operator= (const RealtimeCallCounter&) = delete;
+
+    /** Allocations, reallocations and frees so far. */
+    int64_t heapCalls() const noexcept;
+
+    /** Lock, wait, sleep and yield calls so far. */
+    int64_t blockingCalls() const noexcept;
+};
