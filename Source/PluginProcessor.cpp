@@ -550,9 +550,12 @@ double LevrinAudioProcessor::computeIntegratedLoudness() const noexcept
 }
 
 //==============================================================================
-void LevrinAudioProcessor::toggleLearn() noexcept
+bool LevrinAudioProcessor::toggleLearn() noexcept
 {
-    learnActive.store (!learnActive.load (std::memory_order_relaxed), std::memory_order_relaxed);
+    // The page is the flag's only writer, so a load and a store suffice.
+    const auto wanted = ! learnActive.load (std::memory_order_relaxed);
+    learnActive.store (wanted, std::memory_order_relaxed);
+    return wanted;
 }
 
 void LevrinAudioProcessor::handleAsyncUpdate()

@@ -73,8 +73,8 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
-    /** The Learn button: flips learnActive (message thread). */
-    void toggleLearn() noexcept;
+    /** The Learn button: flips learnActive (message thread); returns its new value. */
+    bool toggleLearn() noexcept;
 
     /** A consistent copy of the published Learn record (any thread). */
     LearnSnapshot readLearnSnapshot() const noexcept { return publishedSnapshot.read(); }
