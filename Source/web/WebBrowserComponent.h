@@ -1,0 +1,65 @@
+#pragma once
+
+#include "EvaluationResult.h"
+#include "HelperProcess.h"
+#include "PageEventSink.h"
+#include "WebBrowserOptions.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <map>
+
+namespace levrin::web
+{
+/** A browser view that shows pages served from the plug-in's memory. The page runs in
+    WebKit inside a helper program, whose window this component embeds.
+
+    The view only shows pages of getResourceProviderRoot(): navigation anywhere else and
+    new windows are refused. Message thread only. */
+class WebBrowserComponent : public juce::Component, public PageEventSink
+{
+public:
+    using Options = WebBrowserOptions;
+    using Resource = web::Resource;
+    using NativeFunction = web::NativeFunction;
+    using NativeFunctionCompletion = web::NativeFunctionCompletion;
+    using EvaluationCallback = std::function<void (const EvaluationResult&)>;
+
+    explicit WebBrowserComponent (const Options& options = {});
+    ~WebBrowserComponent() override;
+
+    /** Loads a page; URLs outside getResourceProviderRoot() are refused. */
+    void goToURL (const juce::String& url);
+
+    /** Runs a script in the page. The callback, when given, receives the script's value (as
+        JSON permits) or its error on the message thread; it is dropped if this view goes first. */
+    void evaluateJavascript (const juce::String& script, EvaluationCallback callback = nullptr);
+
+    /** The origin the resource provider serves: "juce://juce.backend/". */
+    static juce::String getResourceProviderRoot();
+
+    void emitEventIfBrowserIsVisible (const juce::Identifier& eventId, const juce::var& payload) override;
+
+    /** Called when a page has finished loading. */
+    virtual void pageFinishedLoading (const juce::String& url);
+
+    void resized() override;
+
+private:
+    void handleFrame (const Frame& frame);
+    void embedView (const std::string& windowId);
+    void serveResource (std::uint32_t requestId, const juce::String& path);
+    void handlePageMessage (const juce::String& message);
+    void invokeNativeFunction (const juce::var& invocation);
+    void finishEvaluation (std::uint32_t answerId, const EvaluationResult& result);
+    NativeFunctionCompletion makeCompletion (const juce::var& resultId);
+
+    const Options options;
+    HelperProcess helper;
+    std::unique_ptr<juce::XEmbedComponent> embeddedView;
+    std::map<std::uint32_t, EvaluationCallback> pendingEvaluations;
+    std::uint32_t nextEvaluationId = 1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebBrowserComponent)
+};
+} // namespace levrin::web
