@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The `demo` subcommand: loads a bundle, shows what a host sees of it, renders a noise
+    programme through it with a raised gain offset, reports the loudness before and after
+    (libebur128) and the plug-in's saved state.
+*/
+class DemoCommand
+{
+public:
+    /** Returns the process exit code; every failure is reported on stderr. */
+    static int run (const juce::File& bundle);
+
+private:
+    static bool renderAndReport (const juce::File& bundle);
+};
