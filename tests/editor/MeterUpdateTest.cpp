@@ -15,7 +15,8 @@ namespace
 const char* kFormat =
     "if (typeof updateMeters === 'function') { updateMeters({inputPeakL:%f, inputPeakR:%f, inputRmsL:%f, "
     "inputRmsR:%f,outputPeakL:%f, outputPeakR:%f, outputRmsL:%f, outputRmsR:%f,vuLevelL:%f, vuLevelR:%f, "
-    "vuLevelOutL:%f, vuLevelOutR:%f,momentaryLufsIn:%f, momentaryLufsOut:%f,momentaryLUFS:%f, shortTermLUFS:%f, "
+    "vuLevelOutL:%f, vuLevelOutR:%f,momentaryLufsIn:%f, momentaryLufsOut:%f,momentaryLUFS:%f, "
+    "shortTermLUFS:%f, "
     "integratedLUFS:%f, samplePeakDBFS:%f,learnState:%d, learnElapsedSeconds:%f, learnConfidence:%d}); }";
 
 /** The reference: the C library's own "%f" in the "C" locale. */
@@ -23,12 +24,13 @@ std::string printfReference (const MeterUpdate& u)
 {
     char text[4096];
     const auto& l = u.learn;
-    std::snprintf (text, sizeof (text), kFormat, (double) u.inputPeakL, (double) u.inputPeakR, (double) u.inputRmsL,
-                   (double) u.inputRmsR, (double) u.outputPeakL, (double) u.outputPeakR, (double) u.outputRmsL,
-                   (double) u.outputRmsR, (double) u.vuLevelL, (double) u.vuLevelR, (double) u.vuLevelOutL,
-                   (double) u.vuLevelOutR, (double) u.momentaryLufsIn, (double) u.momentaryLufsOut,
-                   (double) l.momentaryLUFS, (double) l.shortTermLUFS, (double) l.integratedLUFS,
-                   (double) l.samplePeakDBFS, l.learnState, (double) l.learnElapsedSeconds, l.learnConfidence);
+    std::snprintf (text, sizeof (text), kFormat, (double) u.inputPeakL, (double) u.inputPeakR,
+                   (double) u.inputRmsL, (double) u.inputRmsR, (double) u.outputPeakL, (double) u.outputPeakR,
+                   (double) u.outputRmsL, (double) u.outputRmsR, (double) u.vuLevelL, (double) u.vuLevelR,
+                   (double) u.vuLevelOutL, (double) u.vuLevelOutR, (double) u.momentaryLufsIn,
+                   (double) u.momentaryLufsOut, (double) l.momentaryLUFS, (double) l.shortTermLUFS,
+                   (double) l.integratedLUFS, (double) l.samplePeakDBFS, l.learnState,
+                   (double) l.learnElapsedSeconds, l.learnConfidence);
     return text;
 }
 
@@ -49,10 +51,11 @@ bool useDecimalCommaLocale()
     if (std::setlocale (LC_ALL, "de_DE.UTF-8") != nullptr)
         return true;
 
-    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("levrin-locales");
+    const auto dir =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("levrin-locales");
     dir.createDirectory();
-    const auto command = "localedef -i de_DE -f UTF-8 " + dir.getChildFile ("de_DE.UTF-8").getFullPathName().quoted()
-                         + " 2>/dev/null";
+    const auto command = "localedef -i de_DE -f UTF-8 " +
+                         dir.getChildFile ("de_DE.UTF-8").getFullPathName().quoted() + " 2>/dev/null";
     std::system (command.toRawUTF8());
     setenv ("LOCPATH", dir.getFullPathName().toRawUTF8(), 1);
     return std::setlocale (LC_ALL, "de_DE.UTF-8") != nullptr;
@@ -66,8 +69,10 @@ TEST (MeterUpdate, FreshProcessorRecord)
 
     EXPECT_EQ (script, printfReference (fresh));
     EXPECT_NE (script.find ("{inputPeakL:0.000000, inputPeakR:0.000000,"), std::string::npos);
-    EXPECT_NE (script.find (",momentaryLufsIn:-100.000000, momentaryLufsOut:-100.000000,"), std::string::npos);
-    EXPECT_NE (script.find (",learnState:0, learnElapsedSeconds:0.000000, learnConfidence:0}); }"), std::string::npos);
+    EXPECT_NE (script.find (",momentaryLufsIn:-100.000000, momentaryLufsOut:-100.000000,"),
+               std::string::npos);
+    EXPECT_NE (script.find (",learnState:0, learnElapsedSeconds:0.000000, learnConfidence:0}); }"),
+               std::string::npos);
     EXPECT_EQ (script.back(), '}');
 }
 
@@ -79,9 +84,10 @@ TEST (MeterUpdate, NumbersMatchPrintfInTheCLocale)
         float value;
     };
 
-    for (const auto& c : { Case { "negative zero keeps its sign", -0.0f }, Case { "below half a millionth", 4.9e-7f },
-                           Case { "rounds up", 5.1e-7f }, Case { "full scale", 1.0f }, Case { "loudness", -18.53f },
-                           Case { "huge, positional", 3.0e38f }, Case { "huge negative", -1.7e38f } })
+    for (const auto& c :
+         { Case{ "negative zero keeps its sign", -0.0f }, Case{ "below half a millionth", 4.9e-7f },
+           Case{ "rounds up", 5.1e-7f }, Case{ "full scale", 1.0f }, Case{ "loudness", -18.53f },
+           Case{ "huge, positional", 3.0e38f }, Case{ "huge negative", -1.7e38f } })
     {
         auto u = recordWithEveryFieldAt (c.value);
         u.learn.learnState = 2;

@@ -1,8 +1,8 @@
 // The page's three native functions: the values they resolve with and the
 // language rules (exact, case-sensitive codes; anything else is English).
 
-#include "PluginProcessor.h"
 #include "editor/NativeFunctions.h"
+#include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ TEST (NativeFunctions, SetUiLanguageStoresOnlyExactCodes)
 TEST (NativeFunctions, GetUiLanguageOfAnyIndex)
 {
     LevrinAudioProcessor processor;
-    for (const auto& [index, code] : { std::pair { 0, "en" }, { 1, "fr" }, { 2, "zh-Hans" }, { 7, "en" } })
+    for (const auto& [index, code] : { std::pair{ 0, "en" }, { 1, "fr" }, { 2, "zh-Hans" }, { 7, "en" } })
     {
         processor.uiLanguageIndex = index;
         EXPECT_EQ (NativeFunctions::getUiLanguage (processor).toString(), code);
