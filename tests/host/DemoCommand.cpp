@@ -41,12 +41,7 @@ int DemoCommand::run (const juce::File& bundle)
 bool DemoCommand::renderAndReport (const juce::File& bundle)
 {
     PluginSession session (bundle);
-    const auto& description = session.getDescription();
-    print ("Loaded   " + bundle.getFullPathName());
-    print ("Name     " + description.name);
-    print ("Vendor   " + description.manufacturerName);
-    print ("Version  " + description.version);
-    print ("Category " + description.category);
+    printDescription (bundle, session.getDescription());
 
     auto programme = PinkNoiseProgramme::generate (kSampleRate, kProgrammeSeconds, kProgrammeLufs);
     const auto inputLufs = ReferenceLoudness::integratedLufs (programme, kSampleRate);
@@ -62,15 +57,8 @@ bool DemoCommand::renderAndReport (const juce::File& bundle)
     print ("Input    " + juce::String (inputLufs, 2) + " LUFS (libebur128, integrated)");
     print ("Output   " + juce::String (outputLufs, 2) + " LUFS (libebur128, integrated)");
 
-    const auto pluginState = HostStateCodec::pluginStateFromHostState (session.saveState());
-
-    if (pluginState == nullptr)
-    {
-        std::cerr << "LevrinHost demo: the saved state holds no plug-in document" << std::endl;
+    if (! printSavedState (session))
         return false;
-    }
-
-    print ("State    " + pluginState->toString (juce::XmlElement::TextFormat().singleLine()));
 
     const auto gainLu = outputLufs - inputLufs;
 
@@ -81,5 +69,28 @@ bool DemoCommand::renderAndReport (const juce::File& bundle)
         return false;
     }
 
+    return true;
+}
+
+void DemoCommand::printDescription (const juce::File& bundle, const juce::PluginDescription& description)
+{
+    print ("Loaded   " + bundle.getFullPathName());
+    print ("Name     " + description.name);
+    print ("Vendor   " + description.manufacturerName);
+    print ("Version  " + description.version);
+    print ("Category " + description.category);
+}
+
+bool DemoCommand::printSavedState (PluginSession& session)
+{
+    const auto pluginState = HostStateCodec::pluginStateFromHostState (session.saveState());
+
+    if (pluginState == nullptr)
+    {
+        std::cerr << "LevrinHost demo: the saved state holds no plug-in document" << std::endl;
+        return false;
+    }
+
+    print ("State    " + pluginState->toString (juce::XmlElement::TextFormat().singleLine()));
     return true;
 }

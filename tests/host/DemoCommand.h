@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class PluginSession;
 
 /** The `demo` subcommand: loads a bundle, shows what a host sees of it, renders a noise
     programme through it with a raised gain offset, reports the loudness before and after
@@ -14,4 +16,6 @@ public:
 
 private:
     static bool renderAndReport (const juce::File& bundle);
+    static void printDescription (const juce::File& bundle, const juce::PluginDescription& description);
+    static bool printSavedState (PluginSession& session);
 };

@@ -132,8 +132,9 @@ TEST_F (FactoryCheckTest, WideRecordsWidenTheTextsAndPadTheName)
     for (int32 index = 0; index < kExpectedClassCount; ++index)
     {
         SCOPED_TRACE (kExpectedClasses[index].category);
-        PClassInfoW info{};
-        std::memset (&info, 0xFF, sizeof (info));
+        // Filled with non-zero bytes, so that the name's zero padding must come from the factory.
+        PClassInfoW info;
+        std::memset (static_cast<void*> (&info), 0xFF, sizeof (info));
         ASSERT_EQ (factory3->getClassInfoUnicode (index, &info), kResultOk);
 
         std::u16string paddedName (kWideNameElements, u'\0');

@@ -31,6 +31,8 @@ protected:
 TEST_F (HostedStateTest, RestoringAnEarlierStateBringsItsValuesBack)
 {
     const auto defaults = session.saveState();
+    const auto defaultState = HostStateCodec::pluginStateFromHostState (defaults);
+    ASSERT_NE (defaultState, nullptr);
 
     session.setParameter ("Gain Offset", kGainOffsetRange.toNormalised (12.0f));
     session.setParameter ("Trim", kTrimRange.toNormalised (-3.0f));
