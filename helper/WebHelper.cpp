@@ -179,6 +179,9 @@ void WebHelper::createView (const std::string& dataFolder, const std::string& do
     g_signal_connect (view, "load-failed", G_CALLBACK (onLoadFailed), this);
 
     plug = gtk_plug_new (0);
+    // The plug-in's window may go before this program does; the page stays loaded until quit.
+    g_signal_connect (plug, "delete-event", G_CALLBACK (gtk_true), nullptr);
+    g_signal_connect (plug, "destroy", G_CALLBACK (gtk_widget_destroyed), &plug);
     gtk_container_add (GTK_CONTAINER (plug), GTK_WIDGET (view));
     gtk_widget_show_all (plug);
 

@@ -105,7 +105,9 @@ void WebBrowserComponent::handleFrame (const Frame& frame)
             pageFinishedLoading (juce::String::fromUTF8 (frame.payload.data(), (int) frame.payload.size()));
             break;
         case FrameType::evaluationSucceeded:
-            finishEvaluation (frame.id, EvaluationResult::success (juce::JSON::parse (frame.payload)));
+            finishEvaluation (
+                frame.id, EvaluationResult::success (juce::JSON::fromString (
+                              juce::String::fromUTF8 (frame.payload.data(), (int) frame.payload.size()))));
             break;
         case FrameType::evaluationFailed:
             finishEvaluation (frame.id, EvaluationResult::failure (frame.payload));

@@ -1,0 +1,325 @@
+// The browser view with the real WebKit helper on a real X server: the page loads through
+// the resource scheme, talks to the plug-in through native functions and a slider relay
+// bound to a real parameter, cannot leave its origin, and the helper with its WebKit
+// processes ends with the view and with a killed host.
+#include "MessageLoop.h"
+#include "ParameterHost.h"
+#include "ProcessTree.h"
+#include "TestPage.h"
+
+#include "web/WebBrowserComponent.h"
+#include "web/WebSliderParameterAttachment.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace levrin::web
+{
+namespace
+{
+using test::onMessageThread;
+using test::waitUntil;
+using namespace std::chrono_literals;
+
+constexpr auto kPageTimeout = 20s;
+constexpr auto kProcessEndTimeout = 2s;
+const juce::String kHelperName ("LevrinWebHelper");
+
+/** A browser view in a window of its own, recording what the page reports. Message thread only. */
+class BrowserWindow
+{
+public:
+    explicit BrowserWindow (WebBrowserOptions extraOptions = {})
+    {
+        const auto options =
+            extraOptions.withNativeIntegrationEnabled()
+                .withKeepPageLoadedWhenBrowserIsHidden()
+                .withResourceProvider (
+                    [this] (const juce::String& path)
+                    {
+                        requestedPaths.add (path);
+                        return test::TestPage::serve (path);
+                    })
+                .withNativeFunction ("echo", [] (const juce::Array<juce::var>& arguments,
+                                                 NativeFunctionCompletion complete) { complete (arguments); })
+                .withNativeFunction (
+                    "report",
+                    [this] (const juce::Array<juce::var>& arguments, NativeFunctionCompletion complete)
+                    {
+                        reports[arguments[0].toString()] = arguments[1];
+                        complete (true);
+                    });
+
+        browser = std::make_unique<RecordingBrowser> (options);
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (browser.get(), false);
+        window.setBounds (120, 120, 400, 300);
+        browser->setSize (400, 300);
+        window.setVisible (true);
+        browser->goToURL (WebBrowserComponent::getResourceProviderRoot());
+    }
+
+    bool hasReport (const juce::String& name) const { return reports.count (name) > 0; }
+
+    class RecordingBrowser : public WebBrowserComponent
+    {
+    public:
+        using WebBrowserComponent::WebBrowserComponent;
+        void pageFinishedLoading (const juce::String& url) override { loadedUrls.add (url); }
+        juce::StringArray loadedUrls;
+    };
+
+    juce::DocumentWindow window{ "Browser view test", juce::Colours::black, 0 };
+    std::unique_ptr<RecordingBrowser> browser;
+    std::map<juce::String, juce::var> reports;
+    juce::StringArray requestedPaths;
+};
+
+/** The helper this process started most recently, or 0. */
+pid_t newestHelper (const std::vector<pid_t>& excluding = {})
+{
+    for (const auto pid : test::childrenNamed (getpid(), kHelperName))
+        if (std::find (excluding.begin(), excluding.end(), pid) == excluding.end())
+            return pid;
+    return 0;
+}
+
+bool allEndWithin (const std::vector<pid_t>& pids, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (! std::all_of (pids.begin(), pids.end(), test::hasEnded))
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (10ms);
+    }
+    return true;
+}
+
+//==============================================================================
+class WebBrowserIntegration : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        onMessageThread (
+            []
+            {
+                host = std::make_unique<test::ParameterHost>();
+                gainRelay = std::make_unique<WebSliderRelay> ("gain");
+                page = std::make_unique<BrowserWindow> (WebBrowserOptions().withOptionsFrom (*gainRelay));
+                gainAttachment =
+                    std::make_unique<WebSliderParameterAttachment> (*host->gain, *gainRelay, nullptr);
+                return 0;
+            });
+
+        pageLoaded = waitUntil ([] { return page->hasReport ("load"); }, kPageTimeout);
+    }
+
+    static void TearDownTestSuite()
+    {
+        onMessageThread (
+            []
+            {
+                gainAttachment.reset();
+                page.reset();
+                gainRelay.reset();
+                host.reset();
+                return 0;
+            });
+    }
+
+    void SetUp() override { ASSERT_TRUE (pageLoaded) << "the test page did not load"; }
+
+    static juce::var report (const juce::String& name)
+    {
+        return onMessageThread ([&name]
+                                { return page->hasReport (name) ? page->reports[name] : juce::var(); });
+    }
+
+    static bool waitForReport (const juce::String& name, const juce::var& expected)
+    {
+        return waitUntil ([&] { return page->hasReport (name) && page->reports[name] == expected; },
+                          kPageTimeout);
+    }
+
+    static EvaluationResult evaluate (const juce::String& script)
+    {
+        std::promise<EvaluationResult> answer;
+        onMessageThread (
+            [&]
+            {
+                page->browser->evaluateJavascript (script, [&answer] (const EvaluationResult& result)
+                                                   { answer.set_value (result); });
+                return 0;
+            });
+        auto future = answer.get_future();
+        EXPECT_EQ (future.wait_for (kPageTimeout), std::future_status::ready);
+        return future.get();
+    }
+
+    static inline std::unique_ptr<test::ParameterHost> host;
+    static inline std::unique_ptr<WebSliderRelay> gainRelay;
+    static inline std::unique_ptr<BrowserWindow> page;
+    static inline std::unique_ptr<WebSliderParameterAttachment> gainAttachment;
+    static inline bool pageLoaded = false;
+};
+} // namespace
+
+TEST_F (WebBrowserIntegration, PageLoadsThroughTheResourceScheme)
+{
+    EXPECT_EQ (report ("load").toString(), "juce://juce.backend/");
+
+    const auto [loadedUrls, requestedPaths] =
+        onMessageThread ([] { return std::make_pair (page->browser->loadedUrls, page->requestedPaths); });
+    EXPECT_TRUE (loadedUrls.contains ("juce://juce.backend/"));
+    for (const auto* path : { "/", "/main.js", "/js/juce/index.js", "/js/juce/check_native_interop.js" })
+        EXPECT_TRUE (requestedPaths.contains (path)) << path;
+}
+
+TEST_F (WebBrowserIntegration, NativeFunctionResolvesWithItsCompletionValue)
+{
+    ASSERT_TRUE (waitUntil ([] { return page->hasReport ("echo"); }, kPageTimeout));
+    EXPECT_EQ (juce::JSON::toString (report ("echo"), true),
+               R"(["hello", 42, {"nested": "it's \\ \"quoted\""}])");
+}
+
+TEST_F (WebBrowserIntegration, SliderRelayMovesTheParameterAndThePageSeesHostChanges)
+{
+    // The page's slider knows the range once the initial update has brought properties and value.
+    ASSERT_TRUE (waitForReport ("gain", 0.0));
+
+    evaluate ("setGainFromPage (0.75);");
+    EXPECT_TRUE (waitUntil ([] { return host->gain->get() == 20.0f; }, kPageTimeout)) << host->gain->get();
+
+    // From this worker thread, as a host's automation would.
+    host->gain->setValueNotifyingHost (host->gain->convertTo0to1 (-7.5f));
+    EXPECT_TRUE (waitForReport ("gain", -7.5)) << juce::JSON::toString (report ("gain"));
+}
+
+TEST_F (WebBrowserIntegration, EvaluateJavascriptReturnsValuesAndErrors)
+{
+    const auto value = evaluate ("({ answer: 6 * 7, title: document.title })");
+    ASSERT_NE (value.getResult(), nullptr);
+    EXPECT_EQ ((int) (*value.getResult())["answer"], 42);
+    EXPECT_EQ ((*value.getResult())["title"].toString(), "Bridge test");
+
+    const auto failure = evaluate ("throw new Error ('deliberate')");
+    ASSERT_NE (failure.getError(), nullptr);
+    EXPECT_TRUE (failure.getError()->contains ("deliberate")) << *failure.getError();
+}
+
+TEST_F (WebBrowserIntegration, MissingResourceFailsThePageFetch)
+{
+    EXPECT_TRUE (waitForReport ("missingFetch", "failed")) << report ("missingFetch").toString();
+    EXPECT_TRUE (onMessageThread ([] { return page->requestedPaths.contains ("/missing.txt"); }));
+}
+
+TEST_F (WebBrowserIntegration, ThePageCannotLeaveItsOriginOrOpenWindows)
+{
+    EXPECT_TRUE (waitForReport ("newWindow", "refused"));
+
+    evaluate ("location.href = 'file:///etc/hostname'; 0");
+    onMessageThread (
+        []
+        {
+            page->browser->goToURL ("file:///etc/hostname");
+            return 0;
+        });
+    std::this_thread::sleep_for (1s);
+
+    const auto location = evaluate ("location.href");
+    ASSERT_NE (location.getResult(), nullptr);
+    EXPECT_EQ (location.getResult()->toString(), "juce://juce.backend/");
+}
+
+TEST_F (WebBrowserIntegration, ScreenshotOfTheScreenShowsThePage)
+{
+    const auto screenshot = juce::File (LEVRIN_WEB_ARTIFACTS_DIR).getChildFile ("page.png");
+    screenshot.getParentDirectory().createDirectory();
+    screenshot.deleteFile();
+
+    // WebKit paints asynchronously after the load event.
+    std::this_thread::sleep_for (500ms);
+    juce::ChildProcess import;
+    ASSERT_TRUE (
+        import.start (juce::StringArray{ "import", "-window", "root", screenshot.getFullPathName() }));
+    ASSERT_TRUE (import.waitForProcessToFinish (20000));
+    ASSERT_EQ (import.getExitCode(), 0u);
+
+    const auto image = juce::ImageFileFormat::loadFrom (screenshot);
+    ASSERT_TRUE (image.isValid());
+
+    const auto viewBounds = onMessageThread ([] { return page->browser->getScreenBounds(); });
+    const auto centre = image.getPixelAt (viewBounds.getCentreX(), viewBounds.getCentreY());
+    EXPECT_EQ (centre.getRed(), test::kTestPageColour.getRed()) << centre.toDisplayString (false);
+    EXPECT_EQ (centre.getGreen(), test::kTestPageColour.getGreen());
+    EXPECT_EQ (centre.getBlue(), test::kTestPageColour.getBlue());
+}
+
+TEST_F (WebBrowserIntegration, ClosingTheViewEndsTheHelperAndItsWebKitProcesses)
+{
+    const auto helpersBefore = test::childrenNamed (getpid(), kHelperName);
+    auto second = onMessageThread ([] { return std::make_shared<BrowserWindow>(); });
+    ASSERT_TRUE (waitUntil ([&] { return second->hasReport ("load"); }, kPageTimeout));
+
+    const auto helper = newestHelper (helpersBefore);
+    ASSERT_NE (helper, 0);
+    auto processes = test::descendantsOf (helper);
+    EXPECT_FALSE (processes.empty()) << "WebKit's own processes were expected below the helper";
+    processes.push_back (helper);
+
+    onMessageThread (
+        [&second]
+        {
+            second.reset();
+            return 0;
+        });
+
+    EXPECT_TRUE (test::hasEnded (helper));
+    EXPECT_TRUE (allEndWithin (processes, kProcessEndTimeout));
+}
+
+TEST_F (WebBrowserIntegration, KillingTheHostEndsTheHelperAndItsWebKitProcesses)
+{
+    juce::ChildProcess hostProcess;
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    ASSERT_TRUE (hostProcess.start (juce::StringArray{ self, "--host-for-kill-test" },
+                                    juce::ChildProcess::wantStdOut));
+
+    // The host prints its helper's id once the page has loaded.
+    juce::String output;
+    char character = 0;
+    while (character != '\n' && hostProcess.readProcessOutput (&character, 1) == 1)
+        output += juce::String::charToString ((juce::juce_wchar) (unsigned char) character);
+
+    const auto helper = (pid_t) output.fromFirstOccurrenceOf ("helper ", false, false).getIntValue();
+    ASSERT_GT (helper, 0) << output;
+    auto processes = test::descendantsOf (helper);
+    EXPECT_FALSE (processes.empty());
+    processes.push_back (helper);
+
+    ASSERT_TRUE (hostProcess.kill());
+    EXPECT_TRUE (allEndWithin (processes, kProcessEndTimeout));
+}
+
+//==============================================================================
+int runHostForKillTest()
+{
+    return test::runWithMessageLoop (
+        []
+        {
+            auto window = onMessageThread ([] { return std::make_shared<BrowserWindow>(); });
+
+            if (! waitUntil ([&] { return window->hasReport ("load"); }, kPageTimeout))
+                return 1;
+
+            std::printf ("helper %d\n", (int) newestHelper());
+            std::fflush (stdout);
+
+            for (;;)
+                pause();
+        });
+}
+} // namespace levrin::web
