@@ -200,7 +200,7 @@ describe('scale and marks', () => {
         }
     });
 
-    test('the meters take the plug-in's saved mode and target at load', async (t) => {
+    test('the meters take the saved mode and target of the plug-in at load', async (t) => {
         const { page } = await openController(fixture, t, { values: { meter_mode: MODE.lufs, target_level: -23 } });
         assert.deepEqual(await readTexts(page, ['input-db-avg-cap']), ['LUFS']);
         assert.equal(await page.locator('#input-meter-group .meter-scale span[data-db="0"]').textContent(), '+23');
