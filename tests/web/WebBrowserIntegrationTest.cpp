@@ -52,10 +52,9 @@ public:
                     });
 
         browser = std::make_unique<RecordingBrowser> (options);
-        window.setUsingNativeTitleBar (true);
-        window.setContentNonOwned (browser.get(), false);
-        window.setBounds (120, 120, 400, 300);
         browser->setSize (400, 300);
+        window.setContentNonOwned (browser.get(), true);
+        window.setTopLeftPosition (120, 120);
         window.setVisible (true);
         browser->goToURL (WebBrowserComponent::getResourceProviderRoot());
     }
