@@ -1,0 +1,220 @@
+// The built bundle in the project's host with its editor and page in a real window, driven as a
+// user drives it: a real pointer and keyboard on the X screen, screenshots of the screen, and the
+// host's own view of the parameters, gestures and saved state. The page's texts are read through
+// WebKit's remote inspector. Audio plays in real time throughout.
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { artifactsDir } from '../page/support/artifacts.js';
+import {
+    EditorSession, RESOURCE_MISS, gainOffsetRange, toDecibels, toNormalised, trimRange,
+} from './support/editor-session.js';
+import { hasEnded } from './support/processes.js';
+import { click, differingBytes, dragUp, pressKeys, screenshot } from './support/screen.js';
+
+const PAGE_WIDTH = 380;
+const PAGE_HEIGHT = 500;
+const PROGRAMME_LUFS = -30;             // the host's pink noise, by libebur128
+const PROGRAMME_TOLERANCE_LU = 0.5;     // a Learn run measures seconds of the looped programme
+const DEFAULT_TARGET_LUFS = -18;
+const LEARN_PEAK_CEILING_DBFS = -4;
+const LEARN_OFFSET_TOLERANCE_DB = 0.1;  // page readouts round to 0.1, the offset lands on a 0.1 grid
+const LEARN_RUN_SECONDS = 5.5;
+const PUSH_COUNT_SECONDS = 3;
+const PUSHES_PER_SECOND = { min: 24, max: 32 }; // a 33 ms timer gives 30.3
+const KNOB_DRAG_PIXELS = 40;            // a full sweep is 200 px
+const REOPEN_CYCLES = 10;
+const RSS_GROWTH_BOUND_KB = 4 * 1024;   // measured: tens of kB over nine cycles
+const PROCESS_END_TIMEOUT_MS = 10000;
+
+const METER_BARS = ['input-meter-l-container', 'input-meter-r-container',
+    'output-meter-l-container', 'output-meter-r-container'];
+
+const shots = artifactsDir();
+const shotPath = (name) => join(shots, name);
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const numberIn = (text) => Number.parseFloat(text.replace(/[^0-9.+-]/g, ''));
+
+async function waitUntil(condition, timeoutMs, what) {
+    const deadline = Date.now() + timeoutMs;
+    while (!condition()) {
+        if (Date.now() > deadline)
+            throw new Error(`timed out waiting for ${what}`);
+        await pause(100);
+    }
+}
+
+/** A host per group of tests; it must end cleanly, with no page file missing from its log. */
+function hostedEditor() {
+    const context = {};
+    before(async () => { context.session = await EditorSession.start(); });
+    after(async () => {
+        const ended = await context.session.stop();
+        assert.deepEqual(ended, { code: 0, signal: null }, context.session.host.log);
+        assert.ok(!context.session.host.log.includes(RESOURCE_MISS), context.session.host.log);
+    });
+    return context;
+}
+
+describe('the editor opened in the host while audio plays', () => {
+    const context = hostedEditor();
+
+    test('shows the processor values at 380 x 500 and its meters move', async () => {
+        const { session } = context;
+        const { host } = session;
+        await host.setParameter('Gain Offset', toNormalised(gainOffsetRange, 7.5));
+        await host.setParameter('Trim', toNormalised(trimRange, -2));
+        await host.setParameter('Meter Mode', 1); // LUFS
+
+        const bounds = await session.openEditor();
+        assert.deepEqual([bounds.width, bounds.height], [PAGE_WIDTH, PAGE_HEIGHT]);
+        assert.deepEqual(await session.page.evaluate('[innerWidth, innerHeight]'), [PAGE_WIDTH, PAGE_HEIGHT]);
+
+        // The relays' first updates: every control shows the value the processor had before opening.
+        await session.waitForText('gain-value', '+7.5');
+        await session.waitForText('trim-value', '-2.0 dB');
+        assert.equal(await session.page.evaluate(
+            "document.querySelector('.meter-section').classList.contains('mode-lufs')"), true);
+
+        const first = await screenshot(shotPath('01-editor-open-a.png'));
+        await pause(500);
+        const second = await screenshot(shotPath('01-editor-open-b.png'));
+        let changed = 0;
+        for (const bar of METER_BARS)
+            changed += await differingBytes(first, second, await session.screenRect(bar));
+        assert.ok(changed > 0, 'the meter bars look the same half a second apart');
+
+        // Host automation reaches the open page the same way.
+        await host.setParameter('Gain Offset', toNormalised(gainOffsetRange, 0));
+        await host.setParameter('Trim', toNormalised(trimRange, 0));
+        await host.setParameter('Meter Mode', 2 / 3); // VU
+        await session.waitForText('gain-value', '+0.0');
+        await session.waitForText('trim-value', '+0.0 dB');
+    });
+
+    test('pushes the meters to the page about 30 times a second', async () => {
+        const { page } = context.session;
+        await page.evaluate(`(() => {
+            const draw = window.updateMeters;
+            window.e2ePushCount = 0;
+            window.updateMeters = (record) => { window.e2ePushCount += 1; draw(record); };
+            return true;
+        })()`);
+        await pause(PUSH_COUNT_SECONDS * 1000);
+        const perSecond = (await page.evaluate('window.e2ePushCount')) / PUSH_COUNT_SECONDS;
+        console.log(`meter pushes: ${perSecond.toFixed(1)} per second`);
+        assert.ok(perSecond >= PUSHES_PER_SECOND.min && perSecond <= PUSHES_PER_SECOND.max, `${perSecond}/s`);
+    });
+
+    test('LEARN clicked twice sets the gain offset to meet the target', async () => {
+        const { session } = context;
+        const start = await session.screenCentre('learn-btn');
+        await click(start.x, start.y);
+        await session.waitForText('learn-btn', 'LEARNING...');
+        assert.equal(await session.page.evaluate(
+            "document.getElementById('learn-info').classList.contains('visible')"), true);
+        await session.page.waitFor("document.getElementById('lufs-integrated').textContent",
+            (text) => text.endsWith(' LUFS') && !text.startsWith('--'), 5000);
+        const elapsed = await session.page.waitFor("document.getElementById('learn-elapsed').textContent",
+            (text) => numberIn(text) > LEARN_RUN_SECONDS, 15000);
+        await screenshot(shotPath('02-learning.png'));
+
+        // The open Learn panel has moved the button.
+        const stop = await session.screenCentre('learn-btn');
+        await click(stop.x, stop.y);
+        await session.waitForText('learn-btn', 'DONE');
+        await screenshot(shotPath('03-learn-done.png'));
+
+        const measuredLufs = numberIn(await session.text('lufs-integrated'));
+        const peakDbfs = numberIn(await session.text('lufs-true-peak'));
+        const expectedDb = Math.min(DEFAULT_TARGET_LUFS - measuredLufs, LEARN_PEAK_CEILING_DBFS - peakDbfs);
+        const offsetDb = toDecibels(gainOffsetRange, (await session.host.parameter('Gain Offset')).value);
+        console.log(`Learn over ${elapsed}: measured ${measuredLufs} LUFS, peak ${peakDbfs} dBFS, `
+            + `gain offset ${offsetDb.toFixed(2)} dB, expected ${expectedDb.toFixed(2)} dB`);
+        assert.ok(Math.abs(measuredLufs - PROGRAMME_LUFS) < PROGRAMME_TOLERANCE_LU, `${measuredLufs} LUFS`);
+        assert.ok(Math.abs(offsetDb - expectedDb) <= LEARN_OFFSET_TOLERANCE_DB, `${offsetDb} dB`);
+
+        await session.host.setParameter('Trim', toNormalised(trimRange, 1));
+        await session.waitForText('learn-btn', 'LEARN');
+        assert.equal(await session.page.evaluate(
+            "document.getElementById('learn-info').classList.contains('visible')"), false);
+        await session.host.setParameter('Trim', toNormalised(trimRange, 0));
+    });
+
+    test('dragging the gain knob is one gesture that ends at the value the page shows', async () => {
+        const { session } = context;
+        await session.host.takeGestures();
+        const before = toDecibels(gainOffsetRange, (await session.host.parameter('Gain Offset')).value);
+        const knob = await session.screenCentre('gain-knob');
+
+        await dragUp(knob.x, knob.y, KNOB_DRAG_PIXELS);
+        await pause(300);
+
+        assert.deepEqual(await session.host.takeGestures(), { 'Gain Offset': { begins: 1, ends: 1 } });
+        const hostDb = toDecibels(gainOffsetRange, (await session.host.parameter('Gain Offset')).value);
+        const shownDb = numberIn(await session.text('gain-value'));
+        console.log(`knob drag: ${before.toFixed(2)} dB to ${hostDb.toFixed(2)} dB, page shows ${shownDb}`);
+        assert.ok(hostDb > before + 1, `${before} dB to ${hostDb} dB`);
+        assert.ok(Math.abs(hostDb - shownDb) <= 0.05, `host ${hostDb} dB, page ${shownDb} dB`);
+        await screenshot(shotPath('04-knob-dragged.png'));
+    });
+
+    test('French chosen in the settings is saved and paints a fresh instance in French', async () => {
+        const { session } = context;
+        const gear = await session.screenCentre('gear-btn');
+        await click(gear.x, gear.y);
+        await session.page.waitFor("document.getElementById('settings-popover').hidden", (hidden) => !hidden, 3000);
+
+        // The select opens WebKit's own pop-up menu; the keyboard picks the entry after English.
+        const select = await session.screenCentre('lang-select');
+        await click(select.x, select.y);
+        await pause(500);
+        await pressKeys('Down', 'Return');
+        await session.page.waitFor('document.documentElement.lang', (lang) => lang === 'fr', 5000);
+        await session.waitForText('learn-btn', 'MESURER');
+
+        const stateFile = join(shots, 'french-state.bin');
+        const saved = await session.host.saveState(stateFile);
+        assert.equal(saved.uiLanguage, 'fr', saved.pluginState);
+
+        await session.closeEditor();
+        await session.host.reloadFromState(stateFile);
+        await session.openEditor();
+        await session.page.waitFor('document.documentElement.lang', (lang) => lang === 'fr', 5000);
+        await session.waitForText('learn-btn', 'MESURER');
+        assert.equal(await session.page.evaluate("document.getElementById('lang-select').value"), 'fr');
+        await screenshot(shotPath('05-french-after-restore.png'));
+        await session.closeEditor();
+    });
+});
+
+describe('the editor closed and reopened while audio plays', () => {
+    const context = hostedEditor();
+
+    test(`${REOPEN_CYCLES} times: a fresh page each time, nothing left behind, bounded memory`, async () => {
+        const { session } = context;
+        let baselineKb;
+
+        for (let cycle = 1; cycle <= REOPEN_CYCLES; ++cycle) {
+            await session.host.setParameter('Gain Offset', toNormalised(gainOffsetRange, cycle));
+            await session.openEditor();
+            await session.waitForText('gain-value', `+${cycle}.0`);
+            const pageProcesses = session.pageProcesses();
+            assert.ok(pageProcesses.some((process) => process.name === 'LevrinWebHelper'),
+                JSON.stringify(pageProcesses));
+
+            await session.closeEditor();
+            await waitUntil(() => pageProcesses.every((process) => hasEnded(process.pid)),
+                PROCESS_END_TIMEOUT_MS, `the end of ${JSON.stringify(pageProcesses)}`);
+
+            if (cycle === 1)
+                baselineKb = session.host.residentKilobytes();
+        }
+
+        const growthKb = session.host.residentKilobytes() - baselineKb;
+        console.log(`host memory: ${baselineKb} kB after the first close, growth ${growthKb} kB `
+            + `over ${REOPEN_CYCLES - 1} more cycles (bound ${RSS_GROWTH_BOUND_KB} kB)`);
+        assert.ok(growthKb < RSS_GROWTH_BOUND_KB, `${growthKb} kB`);
+    });
+});

@@ -1,0 +1,75 @@
+// One run of the host with the plug-in's editor: the host process, the page it shows (read
+// through WebKit's inspector) and the editor's place on the screen.
+import { EditorHost } from './editor-host.js';
+import { PageInspector, inspectorEnvironment } from './page-inspector.js';
+import { pageProcessesOf } from './processes.js';
+
+const INSPECTOR_ADDRESS = '127.0.0.1:9393';
+const PAGE_READY_TIMEOUT_MS = 20000;
+export const RESOURCE_MISS = 'Levrin: Resource not found:';
+
+/** Normalised value of a linear decibel range, and back. */
+export const gainOffsetRange = { startDb: -40, endDb: 40 };
+export const trimRange = { startDb: -6, endDb: 6 };
+export const toNormalised = (range, db) => (db - range.startDb) / (range.endDb - range.startDb);
+export const toDecibels = (range, normalised) => range.startDb + normalised * (range.endDb - range.startDb);
+
+export class EditorSession {
+    static async start() {
+        const session = new EditorSession();
+        session.host = await EditorHost.start(process.env.LEVRIN_BUNDLE, inspectorEnvironment(INSPECTOR_ADDRESS));
+        return session;
+    }
+
+    /** Opens the editor and waits until its page has loaded and drawn a meter push. */
+    async openEditor() {
+        const bounds = await this.host.openEditor();
+        this.page = await PageInspector.connect(INSPECTOR_ADDRESS);
+        await this.page.waitFor(
+            `document.readyState === 'complete' && location.href === 'juce://juce.backend/'
+             && document.getElementById('input-db-peak').textContent !== '-inf'`,
+            (ready) => ready === true, PAGE_READY_TIMEOUT_MS);
+        return bounds;
+    }
+
+    async closeEditor() {
+        this.page?.close();
+        this.page = undefined;
+        await this.host.closeEditor();
+    }
+
+    /** Ends the host; resolves with its exit code and signal. */
+    async stop() {
+        this.page?.close();
+        return this.host.stop();
+    }
+
+    text(id) {
+        return this.page.evaluate(`document.getElementById(${JSON.stringify(id)}).textContent`);
+    }
+
+    waitForText(id, expected, timeoutMs = 5000) {
+        return this.page.waitFor(`document.getElementById(${JSON.stringify(id)}).textContent`,
+            (text) => text === expected, timeoutMs);
+    }
+
+    /** An element's box on the X screen: the page's view box moved to the editor's place, asked
+        afresh because the window manager may move the window after it opened. */
+    async screenRect(id) {
+        const editor = await this.host.openEditor();
+        const box = await this.page.evaluate(
+            `JSON.stringify(document.getElementById(${JSON.stringify(id)}).getBoundingClientRect())`);
+        const { x, y, width, height } = JSON.parse(box);
+        return { x: editor.x + x, y: editor.y + y, width, height };
+    }
+
+    async screenCentre(id) {
+        const rect = await this.screenRect(id);
+        return { x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 };
+    }
+
+    /** The processes under the host that make up the page: the WebKit helper and WebKit's own. */
+    pageProcesses() {
+        return pageProcessesOf(this.host.pid);
+    }
+}

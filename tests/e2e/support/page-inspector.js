@@ -1,0 +1,127 @@
+// Reads the page that the plug-in's WebKit helper shows, through WebKit's own remote inspector:
+// the helper inherits WEBKIT_INSPECTOR_HTTP_SERVER from the host and then serves its pages'
+// inspector protocol on that address. Nothing in the plug-in is changed for this.
+// Needs node's WebSocket (node --experimental-websocket on node 20).
+
+const CONNECT_TIMEOUT_MS = 20000;
+const EVALUATION_TIMEOUT_MS = 5000;
+const RETRY_PAUSE_MS = 100;
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** The environment that makes a WebKit program serve its inspector on the address. */
+export function inspectorEnvironment(address) {
+    return { WEBKIT_INSPECTOR_HTTP_SERVER: address };
+}
+
+export class PageInspector {
+    /** Connects to the inspector at the address once its page is listed. */
+    static async connect(address) {
+        const deadline = Date.now() + CONNECT_TIMEOUT_MS;
+        for (;;) {
+            try {
+                const socketPath = await PageInspector.pageSocketPath(address);
+                if (socketPath !== null)
+                    return await new PageInspector().open(`ws://${address}${socketPath}`);
+            } catch (error) {
+                if (Date.now() > deadline)
+                    throw new Error(`no page inspector at ${address}: ${error.message}`);
+            }
+            if (Date.now() > deadline)
+                throw new Error(`no page listed by the inspector at ${address}`);
+            await pause(RETRY_PAUSE_MS);
+        }
+    }
+
+    /** The WebSocket path of the first page the inspector lists, or null. */
+    static async pageSocketPath(address) {
+        const listing = await (await fetch(`http://${address}/`)).text();
+        const match = /(\/socket\/\d+\/\d+\/WebPage)/.exec(listing);
+        return match ? match[1] : null;
+    }
+
+    constructor() {
+        this.targetId = null;
+        this.nextId = 1;
+        this.pending = new Map();
+    }
+
+    open(url) {
+        return new Promise((resolve, reject) => {
+            this.socket = new WebSocket(url);
+            this.socket.onerror = () => reject(new Error(`cannot open ${url}`));
+            this.socket.onmessage = (event) => this.receive(JSON.parse(event.data));
+            this.socket.onopen = () => resolve(this);
+        });
+    }
+
+    close() {
+        this.socket.close();
+    }
+
+    receive(message) {
+        if (message.method === 'Target.targetCreated')
+            this.targetId = message.params.targetInfo.targetId;
+        else if (message.method === 'Target.didCommitProvisionalTarget')
+            this.targetId = message.params.newTargetId;
+        else if (message.method === 'Target.targetDestroyed' && message.params.targetId === this.targetId)
+            this.targetId = null;
+        else if (message.method === 'Target.dispatchMessageFromTarget')
+            this.settle(JSON.parse(message.params.message));
+    }
+
+    settle(answer) {
+        const request = this.pending.get(answer.id);
+        if (request === undefined)
+            return;
+        this.pending.delete(answer.id);
+        if (answer.error)
+            request.reject(new Error(answer.error.message));
+        else if (answer.result.wasThrown)
+            request.reject(new Error(`the page threw: ${answer.result.result.description}`));
+        else
+            request.resolve(answer.result.result.value);
+    }
+
+    /** The value of a script expression in the page, as JSON carries it. */
+    evaluate(expression) {
+        if (this.targetId === null)
+            return Promise.reject(new Error('the inspector lists no page target'));
+
+        const id = this.nextId++;
+        const inner = { id, method: 'Runtime.evaluate', params: { expression, returnByValue: true } };
+        this.socket.send(JSON.stringify({
+            id, method: 'Target.sendMessageToTarget',
+            params: { targetId: this.targetId, message: JSON.stringify(inner) },
+        }));
+
+        return new Promise((resolve, reject) => {
+            const timer = setTimeout(() => {
+                this.pending.delete(id);
+                reject(new Error(`no answer to ${expression}`));
+            }, EVALUATION_TIMEOUT_MS);
+            this.pending.set(id, {
+                resolve: (value) => { clearTimeout(timer); resolve(value); },
+                reject: (error) => { clearTimeout(timer); reject(error); },
+            });
+        });
+    }
+
+    /** Evaluates the expression until its value passes the check; resolves with that value. */
+    async waitFor(expression, check, timeoutMs) {
+        const deadline = Date.now() + timeoutMs;
+        let last;
+        for (;;) {
+            try {
+                last = await this.evaluate(expression);
+                if (check(last))
+                    return last;
+            } catch (error) {
+                last = error.message;
+            }
+            if (Date.now() > deadline)
+                throw new Error(`${expression} stayed ${JSON.stringify(last)}`);
+            await pause(RETRY_PAUSE_MS);
+        }
+    }
+}
