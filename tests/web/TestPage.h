@@ -3,6 +3,7 @@
 #include "web/Resource.h"
 
 #include <BinaryData.h>
+#include <juce_graphics/juce_graphics.h>
 #include <optional>
 
 namespace levrin::web::test

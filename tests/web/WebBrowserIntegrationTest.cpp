@@ -2,12 +2,11 @@
 // the resource scheme, talks to the plug-in through native functions and a slider relay
 // bound to a real parameter, cannot leave its origin, and the helper with its WebKit
 // processes ends with the view and with a killed host.
+#include "BrowserWindow.h"
 #include "MessageLoop.h"
 #include "ParameterHost.h"
 #include "ProcessTree.h"
-#include "TestPage.h"
 
-#include "web/WebBrowserComponent.h"
 #include "web/WebSliderParameterAttachment.h"
 
 #include <csignal>
@@ -25,55 +24,6 @@ using namespace std::chrono_literals;
 constexpr auto kPageTimeout = 20s;
 constexpr auto kProcessEndTimeout = 2s;
 const juce::String kHelperName ("LevrinWebHelper");
-
-/** A browser view in a window of its own, recording what the page reports. Message thread only. */
-class BrowserWindow
-{
-public:
-    explicit BrowserWindow (WebBrowserOptions extraOptions = {})
-    {
-        const auto options =
-            extraOptions.withNativeIntegrationEnabled()
-                .withKeepPageLoadedWhenBrowserIsHidden()
-                .withResourceProvider (
-                    [this] (const juce::String& path)
-                    {
-                        requestedPaths.add (path);
-                        return test::TestPage::serve (path);
-                    })
-                .withNativeFunction ("echo", [] (const juce::Array<juce::var>& arguments,
-                                                 NativeFunctionCompletion complete) { complete (arguments); })
-                .withNativeFunction (
-                    "report",
-                    [this] (const juce::Array<juce::var>& arguments, NativeFunctionCompletion complete)
-                    {
-                        reports[arguments[0].toString()] = arguments[1];
-                        complete (true);
-                    });
-
-        browser = std::make_unique<RecordingBrowser> (options);
-        browser->setSize (400, 300);
-        window.setContentNonOwned (browser.get(), true);
-        window.setTopLeftPosition (120, 120);
-        window.setVisible (true);
-        browser->goToURL (WebBrowserComponent::getResourceProviderRoot());
-    }
-
-    bool hasReport (const juce::String& name) const { return reports.count (name) > 0; }
-
-    class RecordingBrowser : public WebBrowserComponent
-    {
-    public:
-        using WebBrowserComponent::WebBrowserComponent;
-        void pageFinishedLoading (const juce::String& url) override { loadedUrls.add (url); }
-        juce::StringArray loadedUrls;
-    };
-
-    juce::DocumentWindow window{ "Browser view test", juce::Colours::black, 0 };
-    std::unique_ptr<RecordingBrowser> browser;
-    std::map<juce::String, juce::var> reports;
-    juce::StringArray requestedPaths;
-};
 
 /** The helper this process started most recently, or 0. */
 pid_t newestHelper (const std::vector<pid_t>& excluding = {})
@@ -107,7 +57,8 @@ protected:
             {
                 host = std::make_unique<test::ParameterHost>();
                 gainRelay = std::make_unique<WebSliderRelay> ("gain");
-                page = std::make_unique<BrowserWindow> (WebBrowserOptions().withOptionsFrom (*gainRelay));
+                page =
+                    std::make_unique<test::BrowserWindow> (WebBrowserOptions().withOptionsFrom (*gainRelay));
                 gainAttachment =
                     std::make_unique<WebSliderParameterAttachment> (*host->gain, *gainRelay, nullptr);
                 return 0;
@@ -160,7 +111,7 @@ protected:
 
     static inline std::unique_ptr<test::ParameterHost> host;
     static inline std::unique_ptr<WebSliderRelay> gainRelay;
-    static inline std::unique_ptr<BrowserWindow> page;
+    static inline std::unique_ptr<test::BrowserWindow> page;
     static inline std::unique_ptr<WebSliderParameterAttachment> gainAttachment;
     static inline bool pageLoaded = false;
 };
@@ -260,7 +211,7 @@ TEST_F (WebBrowserIntegration, ScreenshotOfTheScreenShowsThePage)
 TEST_F (WebBrowserIntegration, ClosingTheViewEndsTheHelperAndItsWebKitProcesses)
 {
     const auto helpersBefore = test::childrenNamed (getpid(), kHelperName);
-    auto second = onMessageThread ([] { return std::make_shared<BrowserWindow>(); });
+    auto second = onMessageThread ([] { return std::make_shared<test::BrowserWindow>(); });
     ASSERT_TRUE (waitUntil ([&] { return second->hasReport ("load"); }, kPageTimeout));
 
     const auto helper = newestHelper (helpersBefore);
@@ -309,7 +260,7 @@ int runHostForKillTest()
     return test::runWithMessageLoop (
         []
         {
-            auto window = onMessageThread ([] { return std::make_shared<BrowserWindow>(); });
+            auto window = onMessageThread ([] { return std::make_shared<test::BrowserWindow>(); });
 
             if (! waitUntil ([&] { return window->hasReport ("load"); }, kPageTimeout))
                 return 1;
