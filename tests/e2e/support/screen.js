@@ -46,13 +46,3 @@ export async function dragUp(x, y, upPixels) {
 export async function pressKeys(...keys) {
     await run('xdotool', ['key', '--delay', '100', ...keys]);
 }
-
-/** The names of the windows on the screen that are visible and show this title. */
-export async function visibleWindowsNamed(title) {
-    try {
-        const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]);
-        return stdout.split('\n').filter(Boolean);
-    } catch {
-        return [];
-    }
-}
