@@ -10,7 +10,6 @@ import { artifactsDir } from '../page/support/artifacts.js';
 import {
     EditorSession, RESOURCE_MISS, gainOffsetRange, toDecibels, toNormalised, trimRange,
 } from './support/editor-session.js';
-import { hasEnded } from './support/processes.js';
 import { click, differingBytes, dragUp, pressKeys, screenshot } from './support/screen.js';
 
 const PAGE_WIDTH = 380;
@@ -26,7 +25,6 @@ const PUSHES_PER_SECOND = { min: 24, max: 32 }; // a 33 ms timer gives 30.3
 const KNOB_DRAG_PIXELS = 40;            // a full sweep is 200 px
 const REOPEN_CYCLES = 10;
 const RSS_GROWTH_BOUND_KB = 4 * 1024;   // measured: tens of kB over nine cycles
-const PROCESS_END_TIMEOUT_MS = 10000;
 
 const METER_BARS = ['input-meter-l-container', 'input-meter-r-container',
     'output-meter-l-container', 'output-meter-r-container'];
@@ -35,15 +33,6 @@ const shots = artifactsDir();
 const shotPath = (name) => join(shots, name);
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const numberIn = (text) => Number.parseFloat(text.replace(/[^0-9.+-]/g, ''));
-
-async function waitUntil(condition, timeoutMs, what) {
-    const deadline = Date.now() + timeoutMs;
-    while (!condition()) {
-        if (Date.now() > deadline)
-            throw new Error(`timed out waiting for ${what}`);
-        await pause(100);
-    }
-}
 
 /** A host per group of tests; it must end cleanly, with no page file missing from its log. */
 function hostedEditor() {
@@ -200,16 +189,16 @@ describe('the editor closed and reopened while audio plays', () => {
             await session.host.setParameter('Gain Offset', toNormalised(gainOffsetRange, cycle));
             await session.openEditor();
             await session.waitForText('gain-value', `+${cycle}.0`);
-            const pageProcesses = session.pageProcesses();
-            assert.ok(pageProcesses.some((process) => process.name === 'LevrinWebHelper'),
-                JSON.stringify(pageProcesses));
 
-            await session.closeEditor();
-            await waitUntil(() => pageProcesses.every((process) => hasEnded(process.pid)),
-                PROCESS_END_TIMEOUT_MS, `the end of ${JSON.stringify(pageProcesses)}`);
+            // Closing waits for every page process it saw to end, and fails when one stays.
+            const ended = await session.closeEditor();
+            assert.ok(ended.some((process) => process.name === 'LevrinWebHelper'), JSON.stringify(ended));
+            assert.deepEqual(session.pageProcesses(), []);
 
-            if (cycle === 1)
+            if (cycle === 1) {
+                console.log(`page processes ended on close: ${ended.map((process) => process.name).join(', ')}`);
                 baselineKb = session.host.residentKilobytes();
+            }
         }
 
         const growthKb = session.host.residentKilobytes() - baselineKb;

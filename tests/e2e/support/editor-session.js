@@ -1,11 +1,13 @@
 // One run of the host with the plug-in's editor: the host process, the page it shows (read
 // through WebKit's inspector) and the editor's place on the screen.
+import { createServer } from 'node:net';
+
 import { EditorHost } from './editor-host.js';
 import { PageInspector, inspectorEnvironment } from './page-inspector.js';
-import { pageProcessesOf } from './processes.js';
+import { hasEnded, pageProcessesOf } from './processes.js';
 
-const INSPECTOR_ADDRESS = '127.0.0.1:9393';
 const PAGE_READY_TIMEOUT_MS = 20000;
+const PROCESS_END_TIMEOUT_MS = 10000;
 export const RESOURCE_MISS = 'Levrin: Resource not found:';
 
 /** Normalised value of a linear decibel range, and back. */
@@ -14,17 +16,30 @@ export const trimRange = { startDb: -6, endDb: 6 };
 export const toNormalised = (range, db) => (db - range.startDb) / (range.endDb - range.startDb);
 export const toDecibels = (range, normalised) => range.startDb + normalised * (range.endDb - range.startDb);
 
+/** A local address with a port that nothing listens on now. */
+function freeLocalAddress() {
+    return new Promise((resolve, reject) => {
+        const server = createServer();
+        server.on('error', reject);
+        server.listen(0, '127.0.0.1', () => {
+            const { port } = server.address();
+            server.close(() => resolve(`127.0.0.1:${port}`));
+        });
+    });
+}
+
 export class EditorSession {
     static async start() {
         const session = new EditorSession();
-        session.host = await EditorHost.start(process.env.LEVRIN_BUNDLE, inspectorEnvironment(INSPECTOR_ADDRESS));
+        session.inspectorAddress = await freeLocalAddress();
+        session.host = await EditorHost.start(process.env.LEVRIN_BUNDLE, inspectorEnvironment(session.inspectorAddress));
         return session;
     }
 
     /** Opens the editor and waits until its page has loaded and drawn a meter push. */
     async openEditor() {
         const bounds = await this.host.openEditor();
-        this.page = await PageInspector.connect(INSPECTOR_ADDRESS);
+        this.page = await PageInspector.connect(this.inspectorAddress);
         await this.page.waitFor(
             `document.readyState === 'complete' && location.href === 'juce://juce.backend/'
              && document.getElementById('input-db-peak').textContent !== '-inf'`,
@@ -32,10 +47,21 @@ export class EditorSession {
         return bounds;
     }
 
+    /** Closes the editor and waits until the page's processes have ended (the next page's
+        inspector takes the same address); resolves with those processes. */
     async closeEditor() {
+        const pageProcesses = this.pageProcesses();
         this.page?.close();
         this.page = undefined;
         await this.host.closeEditor();
+
+        const deadline = Date.now() + PROCESS_END_TIMEOUT_MS;
+        while (!pageProcesses.every((process) => hasEnded(process.pid))) {
+            if (Date.now() > deadline)
+                throw new Error(`still running after the editor closed: ${JSON.stringify(pageProcesses)}`);
+            await new Promise((resolve) => setTimeout(resolve, 100));
+        }
+        return pageProcesses;
     }
 
     /** Ends the host; resolves with its exit code and signal. */
