@@ -167,17 +167,14 @@ void LevrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (numChannels == 2)
         applyChannelUtilities (buffer, numSamples);
 
-    publishPeakAndRms (buffer, numChannels, inputPeakHold, inputPeakL, inputPeakR, inputRmsL, inputRmsR);
-    publishVu (buffer, numChannels, vuFilterInL, vuFilterInR, vuLevelL, vuLevelR);
-
+    // The Learn edge comes before the input meters, which do not depend on it,
+    // so that one pass over the block serves the meters and Learn alike.
     const auto learning = detectLearnEdge (learnActive.load (std::memory_order_relaxed), numChannels);
-    runInputLoudness (buffer, numChannels, learning);
+    measureSide (buffer, numChannels, inputSide(), learning);
 
     applyGain (buffer, totalGainDB);
 
-    publishPeakAndRms (buffer, numChannels, outputPeakHold, outputPeakL, outputPeakR, outputRmsL, outputRmsR);
-    publishVu (buffer, numChannels, vuFilterOutL, vuFilterOutR, vuLevelOutL, vuLevelOutR);
-    runOutputLoudness (buffer, numChannels);
+    measureSide (buffer, numChannels, outputSide(), false);
 }
 
 void LevrinAudioProcessor::applyChannelUtilities (juce::AudioBuffer<float>& buffer,
@@ -189,7 +186,7 @@ void LevrinAudioProcessor::applyChannelUtilities (juce::AudioBuffer<float>& buff
     const auto msMode = (int) msModeValue->load (std::memory_order_relaxed);
     const auto monoSum = isOn (monoSumValue) && msMode == msOff;
 
-    if (!(invertL || invertR || swap || monoSum || msMode == msEncode || msMode == msDecode))
+    if (! (invertL || invertR || swap || monoSum || msMode == msEncode || msMode == msDecode))
         return;
 
     auto* left = buffer.getWritePointer (0);
@@ -244,36 +241,145 @@ void LevrinAudioProcessor::applyGain (juce::AudioBuffer<float>& buffer, float to
 }
 
 //==============================================================================
-void LevrinAudioProcessor::publishPeakAndRms (const juce::AudioBuffer<float>& buffer, int numChannels,
-                                              PeakHolds& holds, std::atomic<float>& peakL,
-                                              std::atomic<float>& peakR, std::atomic<float>& rmsL,
-                                              std::atomic<float>& rmsR) noexcept
+LevrinAudioProcessor::MeterSide LevrinAudioProcessor::inputSide() noexcept
+{
+    return { inputLoudness, vuFilterInL, vuFilterInR, inputPeakHold, inputPeakL,     inputPeakR,
+             inputRmsL,     inputRmsR,   vuLevelL,    vuLevelR,      momentaryLufsIn };
+}
+
+LevrinAudioProcessor::MeterSide LevrinAudioProcessor::outputSide() noexcept
+{
+    return { outputLoudness, vuFilterOutL, vuFilterOutR, outputPeakHold, outputPeakL,     outputPeakR,
+             outputRmsL,     outputRmsR,   vuLevelOutL,  vuLevelOutR,    momentaryLufsOut };
+}
+
+void LevrinAudioProcessor::measureSide (const juce::AudioBuffer<float>& buffer, int numChannels,
+                                        const MeterSide& side, bool learning) noexcept
 {
     const auto numSamples = buffer.getNumSamples();
-    ChannelLevels block;
 
-    auto measure = [numSamples] (const float* samples, float& peak, float& sumSq)
+    if (numChannels == 0)
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto x = finiteOrSilence (samples[i]);
-            const auto magnitude = std::abs (x);
-            peak = magnitude > peak ? magnitude : peak;
-            sumSq += x * x;
-        }
-    };
+        publishPeakAndRms (ChannelLevels{}, numSamples, side);
+        return;
+    }
 
-    if (numChannels >= 1)
-        measure (buffer.getReadPointer (0), block.peakL, block.sumSqL);
+    const auto* left = buffer.getReadPointer (0);
 
-    if (numChannels == 2)
-        measure (buffer.getReadPointer (1), block.peakR, block.sumSqR);
+    if (numChannels == 1)
+        learning ? measureChannels<false, true> (left, left, numSamples, side)
+                 : measureChannels<false, false> (left, left, numSamples, side);
     else
+    {
+        const auto* right = buffer.getReadPointer (1);
+        learning ? measureChannels<true, true> (left, right, numSamples, side)
+                 : measureChannels<true, false> (left, right, numSamples, side);
+    }
+}
+
+template <bool stereo, bool learning>
+void LevrinAudioProcessor::measureChannels (const float* left, const float* right, int numSamples,
+                                            const MeterSide& side) noexcept
+{
+    // Every running value lives in a local for the block, so that the
+    // independent chains (peaks, sums, VU, K-weighting, Learn) interleave.
+    ChannelLevels block;
+    auto vuLeft = side.vuLeft, vuRight = side.vuRight;
+    auto runPeak = learnPeak, runSumSqL = learnSumSqL, runSumSqR = learnSumSqR;
+
+    for (int start = 0; start < numSamples;)
+    {
+        const auto runFrames = juce::jmin (numSamples - start, side.loudness.framesUntilHop());
+        const auto* runLeft = left + start;
+        const auto* runRight = right + start;
+
+        const auto hopCompleted = side.loudness.template processRun<stereo> (
+            runFrames,
+            [&] (int i)
+            {
+                const auto l = finiteOrSilence (runLeft[i]);
+                const auto magnitudeL = std::abs (l);
+                block.peakL = magnitudeL > block.peakL ? magnitudeL : block.peakL;
+                block.sumSqL += l * l;
+                vuLeft.processSample (magnitudeL);
+
+                auto r = 0.0f;
+
+                if constexpr (stereo)
+                {
+                    r = finiteOrSilence (runRight[i]);
+                    const auto magnitudeR = std::abs (r);
+                    block.peakR = magnitudeR > block.peakR ? magnitudeR : block.peakR;
+                    block.sumSqR += r * r;
+                    vuRight.processSample (magnitudeR);
+                }
+
+                const KWeightedBlockMeter::Frame frame{ (double) l, (double) r };
+
+                if constexpr (learning)
+                {
+                    runPeak = std::abs (frame.left) > runPeak ? std::abs (frame.left) : runPeak;
+                    runSumSqL += frame.left * frame.left;
+
+                    if constexpr (stereo)
+                    {
+                        runPeak = std::abs (frame.right) > runPeak ? std::abs (frame.right) : runPeak;
+                        runSumSqR += frame.right * frame.right;
+                    }
+                }
+
+                return frame;
+            });
+
+        start += runFrames;
+
+        if constexpr (learning)
+        {
+            // Whole frame counts, so adding them at once gives the per-frame sums exactly.
+            learnPeak = runPeak;
+            learnSumSqL = runSumSqL;
+            learnSumSqR = runSumSqR;
+            learnRmsSampleCount += runFrames;
+            learnElapsedSamples += (double) runFrames;
+        }
+
+        if (hopCompleted)
+        {
+            const auto power = side.loudness.lastBlockPower();
+
+            if (power >= 0.0)
+                side.momentary.store (Loudness::powerToLufs (power), std::memory_order_relaxed);
+
+            if constexpr (learning)
+                acceptGatingBlock (power);
+        }
+    }
+
+    if constexpr (! stereo)
     {
         block.peakR = block.peakL;
         block.sumSqR = block.sumSqL;
     }
 
+    publishPeakAndRms (block, numSamples, side);
+
+    side.vuLeft = vuLeft;
+    side.vuL.store (vuLeft.level(), std::memory_order_relaxed);
+
+    if constexpr (stereo)
+    {
+        side.vuRight = vuRight;
+        side.vuR.store (vuRight.level(), std::memory_order_relaxed);
+    }
+    else
+    {
+        side.vuR.store (vuLeft.level(), std::memory_order_relaxed);
+    }
+}
+
+void LevrinAudioProcessor::publishPeakAndRms (const ChannelLevels& block, int numSamples,
+                                              const MeterSide& side) noexcept
+{
     const auto sampleRate = (float) currentSampleRate;
     const auto decay = std::pow (std::exp (-1.0f / (sampleRate * kPeakFallSeconds)), (float) numSamples);
 
@@ -283,42 +389,14 @@ void LevrinAudioProcessor::publishPeakAndRms (const juce::AudioBuffer<float>& bu
         return decayed > blockPeak ? decayed : blockPeak;
     };
 
+    auto& holds = side.peakHolds;
     holds.left = fall (holds.left, block.peakL);
     holds.right = fall (holds.right, block.peakR);
 
-    peakL.store (holds.left, std::memory_order_relaxed);
-    peakR.store (holds.right, std::memory_order_relaxed);
-    rmsL.store (std::sqrt (block.sumSqL / (float) numSamples), std::memory_order_relaxed);
-    rmsR.store (std::sqrt (block.sumSqR / (float) numSamples), std::memory_order_relaxed);
-}
-
-void LevrinAudioProcessor::publishVu (const juce::AudioBuffer<float>& buffer, int numChannels,
-                                      VuBallistics& left, VuBallistics& right, std::atomic<float>& levelL,
-                                      std::atomic<float>& levelR) noexcept
-{
-    if (numChannels == 0)
-        return;
-
-    const auto numSamples = buffer.getNumSamples();
-    const auto* samplesL = buffer.getReadPointer (0);
-
-    for (int i = 0; i < numSamples; ++i)
-        left.processSample (std::abs (finiteOrSilence (samplesL[i])));
-
-    levelL.store (left.level(), std::memory_order_relaxed);
-
-    if (numChannels == 1)
-    {
-        levelR.store (left.level(), std::memory_order_relaxed);
-        return;
-    }
-
-    const auto* samplesR = buffer.getReadPointer (1);
-
-    for (int i = 0; i < numSamples; ++i)
-        right.processSample (std::abs (finiteOrSilence (samplesR[i])));
-
-    levelR.store (right.level(), std::memory_order_relaxed);
+    side.peakL.store (holds.left, std::memory_order_relaxed);
+    side.peakR.store (holds.right, std::memory_order_relaxed);
+    side.rmsL.store (std::sqrt (block.sumSqL / (float) numSamples), std::memory_order_relaxed);
+    side.rmsR.store (std::sqrt (block.sumSqR / (float) numSamples), std::memory_order_relaxed);
 }
 
 //==============================================================================
@@ -327,7 +405,7 @@ bool LevrinAudioProcessor::detectLearnEdge (bool learning, int numChannels) noex
     if (workingSnapshotUnpublished && wasLearning)
         publishFromAudioThread();
 
-    if (learning && !wasLearning)
+    if (learning && ! wasLearning)
     {
         // The previous run's finish has not read its measurement yet: start later.
         if (finishPending.load (std::memory_order_acquire))
@@ -335,7 +413,7 @@ bool LevrinAudioProcessor::detectLearnEdge (bool learning, int numChannels) noex
 
         startLearn (numChannels);
     }
-    else if (!learning && wasLearning)
+    else if (! learning && wasLearning)
     {
         stopLearn();
     }
@@ -364,65 +442,7 @@ void LevrinAudioProcessor::stopLearn() noexcept
 
 void LevrinAudioProcessor::publishFromAudioThread() noexcept
 {
-    workingSnapshotUnpublished = !publishedSnapshot.tryPublish (workingSnapshot);
-}
-
-void LevrinAudioProcessor::runInputLoudness (const juce::AudioBuffer<float>& buffer, int numChannels,
-                                             bool learning) noexcept
-{
-    if (numChannels == 0)
-        return;
-
-    const auto numSamples = buffer.getNumSamples();
-    const auto stereo = numChannels == 2;
-    const auto* samplesL = buffer.getReadPointer (0);
-    const auto* samplesR = stereo ? buffer.getReadPointer (1) : nullptr;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto left = (double) finiteOrSilence (samplesL[i]);
-        const auto right = stereo ? (double) finiteOrSilence (samplesR[i]) : 0.0;
-
-        if (learning)
-            accumulateLearnFrame (left, right, stereo);
-
-        if (inputLoudness.processSample (left, right, stereo))
-        {
-            const auto power = inputLoudness.lastBlockPower();
-
-            if (power >= 0.0)
-                momentaryLufsIn.store (Loudness::powerToLufs (power), std::memory_order_relaxed);
-
-            if (learning)
-                acceptGatingBlock (power);
-        }
-    }
-}
-
-void LevrinAudioProcessor::runOutputLoudness (const juce::AudioBuffer<float>& buffer,
-                                              int numChannels) noexcept
-{
-    if (numChannels == 0)
-        return;
-
-    const auto numSamples = buffer.getNumSamples();
-    const auto stereo = numChannels == 2;
-    const auto* samplesL = buffer.getReadPointer (0);
-    const auto* samplesR = stereo ? buffer.getReadPointer (1) : nullptr;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto left = (double) finiteOrSilence (samplesL[i]);
-        const auto right = stereo ? (double) finiteOrSilence (samplesR[i]) : 0.0;
-
-        if (outputLoudness.processSample (left, right, stereo))
-        {
-            const auto power = outputLoudness.lastBlockPower();
-
-            if (power >= 0.0)
-                momentaryLufsOut.store (Loudness::powerToLufs (power), std::memory_order_relaxed);
-        }
-    }
+    workingSnapshotUnpublished = ! publishedSnapshot.tryPublish (workingSnapshot);
 }
 
 //==============================================================================
@@ -440,23 +460,6 @@ void LevrinAudioProcessor::resetLearnMeasurement() noexcept
     learnElapsedSamples = 0.0;
     learnBlockCounter = 0;
     workingSnapshot = LearnSnapshot{};
-}
-
-void LevrinAudioProcessor::accumulateLearnFrame (double left, double right, bool stereo) noexcept
-{
-    if (std::abs (left) > learnPeak)
-        learnPeak = std::abs (left);
-    learnSumSqL += left * left;
-
-    if (stereo)
-    {
-        if (std::abs (right) > learnPeak)
-            learnPeak = std::abs (right);
-        learnSumSqR += right * right;
-    }
-
-    ++learnRmsSampleCount;
-    learnElapsedSamples += 1.0;
 }
 
 void LevrinAudioProcessor::acceptGatingBlock (double power) noexcept
@@ -560,7 +563,7 @@ bool LevrinAudioProcessor::toggleLearn() noexcept
 
 void LevrinAudioProcessor::handleAsyncUpdate()
 {
-    if (!finishPending.load (std::memory_order_acquire))
+    if (! finishPending.load (std::memory_order_acquire))
         return;
 
     finishLearn();
@@ -603,7 +606,7 @@ void LevrinAudioProcessor::finishLearn()
     const auto accepted = measured && std::isfinite (level) && std::isfinite (peak) && level > -70.0 &&
                           elapsedSeconds >= 1.0 && target - level <= kMaxLearnBoostDB;
 
-    if (!accepted)
+    if (! accepted)
     {
         record.learnConfidence = 0;
         publishedSnapshot.publish (record);
@@ -652,7 +655,7 @@ void LevrinAudioProcessor::setStateInformation (const void* data, int sizeInByte
 {
     auto xml = StateCodec::parseStateBlob (data, sizeInBytes);
 
-    if (xml == nullptr || !xml->hasTagName (parameters.state.getType()))
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);
@@ -661,7 +664,7 @@ void LevrinAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     const auto& language = restored.getProperty ("uiLanguage");
 
-    if (!language.isVoid())
+    if (! language.isVoid())
         uiLanguageIndex.store (languageIndexFromCode (language.toString()), std::memory_order_relaxed);
 }
 

@@ -118,19 +118,38 @@ private:
 
     void applyChannelUtilities (juce::AudioBuffer<float>&, int numSamples) const noexcept;
     void applyGain (juce::AudioBuffer<float>&, float totalGainDB) noexcept;
-    void publishPeakAndRms (const juce::AudioBuffer<float>&, int numChannels, PeakHolds&,
-                            std::atomic<float>& peakL, std::atomic<float>& peakR, std::atomic<float>& rmsL,
-                            std::atomic<float>& rmsR) noexcept;
-    void publishVu (const juce::AudioBuffer<float>&, int numChannels, VuBallistics& left, VuBallistics& right,
-                    std::atomic<float>& levelL, std::atomic<float>& levelR) noexcept;
     bool detectLearnEdge (bool learning, int numChannels) noexcept;
     void startLearn (int numChannels) noexcept;
     void stopLearn() noexcept;
-    void runInputLoudness (const juce::AudioBuffer<float>&, int numChannels, bool learning) noexcept;
-    void runOutputLoudness (const juce::AudioBuffer<float>&, int numChannels) noexcept;
+
+    /** One side's meters and the levels they publish: the input side after the
+        channel utilities, the output side after the gain. */
+    struct MeterSide
+    {
+        KWeightedBlockMeter& loudness;
+        VuBallistics& vuLeft;
+        VuBallistics& vuRight;
+        PeakHolds& peakHolds;
+        std::atomic<float>& peakL;
+        std::atomic<float>& peakR;
+        std::atomic<float>& rmsL;
+        std::atomic<float>& rmsR;
+        std::atomic<float>& vuL;
+        std::atomic<float>& vuR;
+        std::atomic<float>& momentary;
+    };
+
+    MeterSide inputSide() noexcept;
+    MeterSide outputSide() noexcept;
+    /** Peak, RMS, VU and loudness of one side in one pass, with Learn's
+        accumulation folded in while `learning`. */
+    void measureSide (const juce::AudioBuffer<float>&, int numChannels, const MeterSide&,
+                      bool learning) noexcept;
+    template <bool stereo, bool learning>
+    void measureChannels (const float* left, const float* right, int numSamples, const MeterSide&) noexcept;
+    void publishPeakAndRms (const ChannelLevels&, int numSamples, const MeterSide&) noexcept;
 
     void resetLearnMeasurement() noexcept;
-    void accumulateLearnFrame (double left, double right, bool stereo) noexcept;
     void acceptGatingBlock (double power) noexcept;
     void publishFromAudioThread() noexcept;
 

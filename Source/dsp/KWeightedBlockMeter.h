@@ -3,6 +3,8 @@
 #include "Biquad.h"
 #include "KWeightingCoefficients.h"
 
+#include <algorithm>
+
 /** K-weighted mean-square power of the last 400 ms of a stereo or mono stream,
     delivered once per hop (100 ms once prepared with a hop of 0.1 s).
 
@@ -52,6 +54,59 @@ public:
         const auto y0 = rlbFilterL.processSample (preFilterL.processSample (left));
         subBlockSumSq[currentSubBlock] += y0 * y0;
         return countFrame();
+    }
+
+    /** One frame for processRun; `right` is ignored for mono runs. */
+    struct Frame
+    {
+        double left, right;
+    };
+
+    /** Frames still to come before the hop in progress completes; a run may
+        take up to this many (and always at least one). */
+    int framesUntilHop() const noexcept { return std::max (1, hopSize - samplesInHop); }
+
+    /** Filters and accumulates `numFrames` frames (at most framesUntilHop())
+        with exactly the arithmetic of as many processSample calls, but with
+        the filter states and the current sums held locally for the run and no
+        hop test per frame. `frameAt (i)` supplies frame i of the run; callers
+        fold their own per-frame work into it, so that it interleaves with the
+        filters' dependency chains.
+        @returns true when the run's last frame completes a hop. */
+    template <bool stereo, typename FrameSource>
+    bool processRun (int numFrames, FrameSource&& frameAt) noexcept
+    {
+        auto preL = preFilterL, rlbL = rlbFilterL, preR = preFilterR, rlbR = rlbFilterR;
+        auto sumSqL = subBlockSumSq[currentSubBlock];
+        auto sumSqR = subBlockSumSq[4 + currentSubBlock];
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const Frame frame = frameAt (i);
+            const auto y0 = rlbL.processSample (preL.processSample (frame.left));
+            sumSqL += y0 * y0;
+
+            if constexpr (stereo)
+            {
+                const auto y1 = rlbR.processSample (preR.processSample (frame.right));
+                sumSqR += y1 * y1;
+            }
+        }
+
+        preFilterL = preL;
+        rlbFilterL = rlbL;
+        preFilterR = preR;
+        rlbFilterR = rlbR;
+        subBlockSumSq[currentSubBlock] = sumSqL;
+        subBlockSumSq[4 + currentSubBlock] = sumSqR;
+        subBlockCount[currentSubBlock] += numFrames;
+        samplesInHop += numFrames;
+
+        if (samplesInHop < hopSize)
+            return false;
+
+        completeHop();
+        return true;
     }
 
     /** Power of the last complete 400 ms block (sum of the channels' mean
