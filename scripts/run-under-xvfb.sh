@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Runs one command on an X server of its own (display :91) with a small window manager,
-# which the framework needs for its window-manager atoms, and stops both afterwards.
+# run-under-xvfb.sh <display number> <command...>
+# Runs one command on an X server of its own with openbox, which the framework
+# needs for its window-manager atoms, and stops both afterwards. Each suite uses
+# its own display number, so suites can run at the same time.
 set -euo pipefail
 
-display=":91"
-socket="/tmp/.X11-unix/X91"
+number="$1"
+shift
+display=":$number"
+socket="/tmp/.X11-unix/X$number"
+lock="/tmp/.X$number-lock"
 
-if [ -e "/tmp/.X91-lock" ] && kill -0 "$(tr -d ' ' < /tmp/.X91-lock)" 2> /dev/null; then
+if [ -e "$lock" ] && kill -0 "$(tr -d ' ' < "$lock")" 2> /dev/null; then
     echo "run-under-xvfb.sh: display $display is already in use" >&2
     exit 1
 fi
