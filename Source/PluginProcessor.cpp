@@ -74,11 +74,12 @@ LevrinAudioProcessor::LevrinAudioProcessor()
 
     parameters.addParameterListener (ID::gainOffset.getParamID(), this);
     parameters.addParameterListener (ID::trim.getParamID(), this);
+    startTimer (kLearnFinishPollMs);
 }
 
 LevrinAudioProcessor::~LevrinAudioProcessor()
 {
-    cancelPendingUpdate();
+    stopTimer();
     parameters.removeParameterListener (ID::gainOffset.getParamID(), this);
     parameters.removeParameterListener (ID::trim.getParamID(), this);
 }
@@ -437,7 +438,6 @@ void LevrinAudioProcessor::stopLearn() noexcept
     // to be published must not overwrite it.
     workingSnapshotUnpublished = false;
     finishPending.store (true, std::memory_order_release);
-    triggerAsyncUpdate();
 }
 
 void LevrinAudioProcessor::publishFromAudioThread() noexcept
@@ -561,7 +561,12 @@ bool LevrinAudioProcessor::toggleLearn() noexcept
     return wanted;
 }
 
-void LevrinAudioProcessor::handleAsyncUpdate()
+void LevrinAudioProcessor::timerCallback()
+{
+    finishLearnIfPending();
+}
+
+void LevrinAudioProcessor::finishLearnIfPending()
 {
     if (! finishPending.load (std::memory_order_acquire))
         return;

@@ -22,7 +22,7 @@
     through a sequence counter.
 */
 class LevrinAudioProcessor final : public juce::AudioProcessor,
-                                   public juce::AsyncUpdater,
+                                   private juce::Timer,
                                    public juce::AudioProcessorValueTreeState::Listener
 {
 public:
@@ -38,6 +38,7 @@ public:
     static constexpr double kGainRampSeconds = 0.02;
     static constexpr float kVuTimeMs = 300.0f;
     static constexpr float kPeakFallSeconds = 0.3f;
+    static constexpr int kLearnFinishPollMs = 20;
 
     //==============================================================================
     LevrinAudioProcessor();
@@ -73,6 +74,11 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
+    /** Runs the finish of a stopped Learn run, if one waits (message thread).
+        A timer calls it; the audio thread only marks the stop, because posting
+        a message from there would lock and allocate. */
+    void finishLearnIfPending();
+
     /** The Learn button: flips learnActive (message thread); returns its new value. */
     bool toggleLearn() noexcept;
 
@@ -153,7 +159,7 @@ private:
     void acceptGatingBlock (double power) noexcept;
     void publishFromAudioThread() noexcept;
 
-    void handleAsyncUpdate() override;
+    void timerCallback() override;
     void finishLearn();
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 

@@ -104,7 +104,7 @@ Measurements measure (const ToneProgramme& programme, double sampleRate)
     processor.toggleLearn();
     buffer.clear();
     processor.processBlock (buffer, midi);
-    processor.handleUpdateNowIfNeeded();
+    processor.finishLearnIfPending();
 
     const auto record = processor.readLearnSnapshot();
     EXPECT_EQ (record.learnState, LearnSnapshot::done);

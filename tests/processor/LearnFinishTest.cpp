@@ -41,7 +41,6 @@ void stageStoppedRun (ProcessorRig& rig, const FinishCase& c)
     probe.learnElapsedSamples() = c.elapsedSeconds * rig.rate;
     probe.learnMeasurementMode() = 0;
     probe.finishPending() = true;
-    rig.processor.triggerAsyncUpdate();
 }
 } // namespace
 
@@ -98,10 +97,7 @@ TEST (LearnFinish, RmsModeMeasuresTheRunsRms)
     {
         ProcessorRig rig;
         rig.setParameter ("measurement_mode", 1.0f);
-        rig.processor.toggleLearn();
-        rig.run (sine (1000.0, 48000.0, 1.0, c.rightToo), rig.seconds (2.0), 480, c.numChannels);
-        rig.processor.toggleLearn();
-        rig.run (constant (0.0f), 480, 480, c.numChannels);
+        rig.runLearn (sine (1000.0, 48000.0, 1.0, c.rightToo), rig.seconds (2.0), 480, c.numChannels);
         rig.deliverFinish();
 
         const auto record = rig.processor.readLearnSnapshot();
@@ -110,55 +106,42 @@ TEST (LearnFinish, RmsModeMeasuresTheRunsRms)
     }
 }
 
-TEST (LearnFinish, RunStoppedBeforeItsFirstBlockIsRefused)
+TEST (LearnFinish, RunsWithNothingLeftToMeasureAreRefused)
 {
-    ProcessorRig rig;
-    rig.processor.toggleLearn();
-    rig.run (constant (0.5f), rig.seconds (0.3) - 1);
-    rig.processor.toggleLearn();
-    rig.run (constant (0.5f), 1);
-    rig.deliverFinish();
+    struct Case
+    {
+        const char* what;
+        double runSeconds;
+        std::function<void (LevrinAudioProcessor&)> beforeFinish;
+        float expectedPeakDBFS;
+    };
 
-    const auto record = rig.processor.readLearnSnapshot();
-    EXPECT_EQ (record.learnState, 2);
-    EXPECT_EQ (record.learnConfidence, 0);
-    EXPECT_EQ (record.integratedLUFS, -100.0f);
-    EXPECT_EQ (rig.parameter ("gain_offset"), 0.0f);
-}
+    const Case cases[] = {
+        { "stopped before its first gating block", 0.3, [] (auto&) {}, -6.02f },
+        { "prepared between stop and finish", 3.0,
+          [] (auto& p)
+          {
+              p.releaseResources();
+              p.prepareToPlay (48000.0, 512);
+          },
+          -100.0f },
+        { "released before the finish, history gone", 3.0, [] (auto& p) { p.releaseResources(); }, -6.02f },
+    };
 
-TEST (LearnFinish, PreparationBetweenStopAndFinishRefusesTheRun)
-{
-    ProcessorRig rig;
-    rig.processor.toggleLearn();
-    rig.run (constant (0.5f), rig.seconds (3.0));
-    rig.processor.toggleLearn();
-    rig.run (constant (0.5f), 1);
+    for (const auto& c : cases)
+    {
+        ProcessorRig rig;
+        rig.runLearn (constant (0.5f), rig.seconds (c.runSeconds));
+        c.beforeFinish (rig.processor);
+        rig.deliverFinish();
 
-    rig.processor.releaseResources();
-    rig.processor.prepareToPlay (48000.0, 512);
-    rig.deliverFinish();
-
-    const auto record = rig.processor.readLearnSnapshot();
-    EXPECT_EQ (record.learnState, 2);
-    EXPECT_EQ (record.learnConfidence, 0);
-    EXPECT_EQ (record.integratedLUFS, -100.0f);
-    EXPECT_EQ (record.samplePeakDBFS, -100.0f);
-    EXPECT_EQ (rig.parameter ("gain_offset"), 0.0f);
-}
-
-TEST (LearnFinish, FinishAfterReleaseNeverReadsFreedHistory)
-{
-    ProcessorRig rig;
-    rig.processor.toggleLearn();
-    rig.run (constant (0.5f), rig.seconds (3.0));
-    rig.processor.toggleLearn();
-    rig.run (constant (0.5f), 1);
-
-    rig.processor.releaseResources();
-    rig.deliverFinish();
-
-    EXPECT_EQ (rig.processor.readLearnSnapshot().learnConfidence, 0);
-    EXPECT_EQ (rig.parameter ("gain_offset"), 0.0f);
+        const auto record = rig.processor.readLearnSnapshot();
+        EXPECT_EQ (record.learnState, 2) << c.what;
+        EXPECT_EQ (record.learnConfidence, 0) << c.what;
+        EXPECT_EQ (record.integratedLUFS, -100.0f) << c.what;
+        EXPECT_NEAR (record.samplePeakDBFS, c.expectedPeakDBFS, 0.01f) << c.what;
+        EXPECT_EQ (rig.parameter ("gain_offset"), 0.0f) << c.what;
+    }
 }
 
 TEST (LearnFinish, OutsideChangesReturnToIdleButLearnsOwnWriteDoesNot)
@@ -182,10 +165,7 @@ TEST (LearnFinish, OutsideChangesReturnToIdleButLearnsOwnWriteDoesNot)
     for (const auto& change : changes)
     {
         ProcessorRig rig;
-        rig.processor.toggleLearn();
-        rig.run (sine (997.0, 48000.0, 1.0), rig.seconds (3.0));
-        rig.processor.toggleLearn();
-        rig.run (constant (0.0f), 1);
+        rig.runLearn (sine (997.0, 48000.0, 1.0), rig.seconds (3.0));
         rig.deliverFinish();
 
         const auto done = rig.processor.readLearnSnapshot();

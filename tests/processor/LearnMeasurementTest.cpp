@@ -147,7 +147,7 @@ TEST (LearnMeasurement, OnAndOffBetweenTwoBlocksIsNeverSeen)
     rig.run (constant (0.5f), rig.seconds (1.0));
 
     EXPECT_EQ (rig.processor.learnSnapshotSequence(), 0u);
-    EXPECT_FALSE (rig.processor.isUpdatePending());
+    EXPECT_FALSE (rig.probe.finishPending().load());
 }
 
 TEST (LearnMeasurement, ANewRunWaitsForThePreviousFinish)

@@ -32,7 +32,7 @@ inline Signal sine (double frequencyHz, double sampleRate, double amplitude = 1.
 {
     return [=] (int64_t frame, int channel)
     {
-        if (channel == 1 && !rightToo)
+        if (channel == 1 && ! rightToo)
             return 0.0f;
         return (float) (amplitude * std::sin (2.0 * M_PI * frequencyHz * (double) frame / sampleRate));
     };
@@ -77,6 +77,15 @@ public:
         return buffer;
     }
 
+    /** Learn on, `frames` of the signal, Learn off: the stop is seen by one more frame. */
+    void runLearn (const Signal& signal, int64_t frames, int blockSize = 512, int numChannels = 2)
+    {
+        processor.toggleLearn();
+        run (signal, frames - 1, blockSize, numChannels);
+        processor.toggleLearn();
+        run (signal, 1, blockSize, numChannels);
+    }
+
     int64_t seconds (double s) const { return (int64_t) std::llround (s * rate); }
 
     void setParameter (const char* id, float value)
@@ -88,7 +97,7 @@ public:
     float parameter (const char* id) const { return processor.parameters.getRawParameterValue (id)->load(); }
 
     /** Runs the Learn finish that a stop triggered, as the message thread would. */
-    void deliverFinish() { processor.handleUpdateNowIfNeeded(); }
+    void deliverFinish() { processor.finishLearnIfPending(); }
 
     LevrinAudioProcessor processor;
     LevrinProcessorProbe probe{ processor };
