@@ -21,15 +21,24 @@ function (levrin_add_sanitized_core target)
 
     add_library (${target} STATIC ${ownSources})
     target_compile_features (${target} PUBLIC cxx_std_17)
-    target_include_directories (${target} PUBLIC ${CMAKE_SOURCE_DIR}/Source)
-    target_compile_definitions (${target} PUBLIC
-        $<TARGET_PROPERTY:Levrin,COMPILE_DEFINITIONS>
-        JUCE_STANDALONE_APPLICATION=0)
+    # The framework's modules are linked privately (linking them publicly would
+    # compile their sources again in every consumer), so their include paths
+    # reach consumers through `Levrin`'s, with Source among them. `Levrin`'s
+    # definitions already say that this is no standalone application.
+    target_include_directories (${target} PUBLIC $<TARGET_PROPERTY:Levrin,INCLUDE_DIRECTORIES>)
+    target_compile_definitions (${target} PUBLIC $<TARGET_PROPERTY:Levrin,COMPILE_DEFINITIONS>)
     target_compile_options (${target} PUBLIC ${flags} -fno-omit-frame-pointer -g)
     target_link_options (${target} PUBLIC ${flags})
     target_link_libraries (${target}
         PRIVATE juce::juce_audio_utils juce::juce_dsp juce::juce_gui_extra
         PUBLIC juce::juce_recommended_config_flags)
+
+    # Libraries linked to `Levrin` besides the framework's modules: the system
+    # image libraries the framework's CMake adds to plug-ins, and those of the
+    # parts (a parser, the browser view's libraries, ...).
+    get_target_property (partLibraries Levrin LINK_LIBRARIES)
+    list (FILTER partLibraries EXCLUDE REGEX "^juce::juce_")
+    target_link_libraries (${target} PRIVATE ${partLibraries})
 
     if (TARGET LevrinPageData)
         target_link_libraries (${target} PRIVATE LevrinPageData)
