@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs Levrin in Ardour 7 without a display: scans the given bundle into a private
-# plug-in cache, then drives a session in a temporary folder with levrin-session.lua.
+# plug-in cache, then drives one session in a temporary folder through three scripts:
+# levels, save and reload; the French language in the saved state; automation.
 # Usage: run-ardour-test.sh <absolute path to Levrin.vst3>
 set -euo pipefail
 
 bundle="$(realpath "$1")"
-script="$(dirname "$(realpath "$0")")/levrin-session.lua"
+scripts="$(dirname "$(realpath "$0")")"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -14,19 +15,67 @@ trap 'rm -rf "$work"' EXIT
 export XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
 export VST3_PATH="$(dirname "$bundle")"
 export LEVRIN_SESSION_DIR="$work/session"
+export LEVRIN_EXPORT_DIR="$work/export"
+session_file="$LEVRIN_SESSION_DIR/levrin.ardour"
+
+pass () { echo "PASS $1"; }
+fail () { echo "FAIL $1"; exit 1; }
+
+# Levrin's state as Ardour stored it in the session file: the VST3 preset stream.
+saved_state () {
+    sed -n 's:.*<chunk>\(.*\)</chunk>.*:\1:p' "$session_file" | base64 -d
+}
+
+saved_state_has () {
+    # Counting reads the whole stream: an early exit of grep would break the pipe.
+    saved_state | grep -acF "$1" > /dev/null
+}
+
+# Rewrites the interface language inside the stored state. The codes have the same
+# length, so the sizes that the stream and Levrin's own header record stay right.
+set_saved_language () {
+    local from="$1" to="$2" chunk
+    chunk="$(saved_state | sed "s/uiLanguage=\"$from\"/uiLanguage=\"$to\"/" | base64 -w 0)"
+    sed -i "s:<chunk>.*</chunk>:<chunk>$chunk</chunk>:" "$session_file"
+}
+
+# An export preset for the shipped 32-bit float WAV format (session rate, no
+# normalising, no dither), so the rendered samples are the plug-in's output.
+export LEVRIN_EXPORT_PRESET="5f0c1e52-7a43-4c1b-9d0e-6b2a8f3c4d71"
+mkdir -p "$XDG_CONFIG_HOME/ardour7/export" "$LEVRIN_EXPORT_DIR"
+cat > "$XDG_CONFIG_HOME/ardour7/export/levrin-float.preset" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<ExportPreset id="$LEVRIN_EXPORT_PRESET" name="Levrin test render">
+  <ExportFormat id="20b4ab09-6452-4cb3-bd66-b921cdbd2942"/>
+</ExportPreset>
+EOF
 
 # Ardour finds VST3 plug-ins only through its scan cache.
 LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f "$bundle"
 
-ardour7-lua "$script"
+ardour7-lua "$scripts/levrin-session.lua"
 
 # The session file carries the plug-in's own state chunk, not only Ardour's copy of
 # the parameter values: the saved gain offset must be inside it.
-chunk="$(sed -n 's:.*<chunk>\(.*\)</chunk>.*:\1:p' "$LEVRIN_SESSION_DIR/levrin.ardour")"
+saved_state_has '<PARAM id="gain_offset" value="6.0"/>' \
+    && pass "the saved session holds Levrin's state with the gain offset +6 dB" \
+    || fail "the saved session holds no Levrin state with the gain offset +6 dB"
+saved_state_has 'uiLanguage="en"' \
+    && pass "the saved state carries the interface language English" \
+    || fail "the saved state carries no interface language English"
 
-if base64 -d <<< "$chunk" | grep -aq '<PARAM id="gain_offset" value="6.0"/>'; then
-    echo "PASS the saved session holds Levrin's state with the gain offset +6 dB"
-else
-    echo "FAIL the saved session holds no Levrin state with the gain offset +6 dB"
-    exit 1
-fi
+set_saved_language en fr
+saved_state_has 'uiLanguage="fr"' || fail "the saved state could not be switched to French"
+
+ardour7-lua "$scripts/levrin-language.lua"
+
+# Ardour saved again what Levrin wrote after the reload: the trim moved there and
+# the language from the state Levrin was given.
+saved_state_has 'uiLanguage="fr"' \
+    && pass "the state saved after the reload keeps the interface language French" \
+    || fail "the state saved after the reload lost the interface language French"
+saved_state_has '<PARAM id="gain_offset" value="6.0"/>' && saved_state_has '<PARAM id="trim" value="-3.0"/>' \
+    && pass "the state saved after the reload holds gain offset +6 dB and trim -3 dB" \
+    || fail "the state saved after the reload lost gain offset +6 dB or trim -3 dB"
+
+ardour7-lua "$scripts/levrin-automation.lua"
