@@ -30,8 +30,9 @@ function (levrin_add_sanitized_core target)
     target_compile_options (${target} PUBLIC ${flags} -fno-omit-frame-pointer -g)
     target_link_options (${target} PUBLIC ${flags})
     target_link_libraries (${target}
-        PRIVATE juce::juce_audio_utils juce::juce_dsp juce::juce_gui_extra
-        PUBLIC juce::juce_recommended_config_flags)
+        PRIVATE juce::juce_audio_processors juce::juce_dsp juce::juce_gui_extra
+        # Debian's framework decodes images with the system's libpng and libjpeg.
+        PUBLIC juce::juce_recommended_config_flags juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 
     # Libraries linked to `Levrin` besides the framework's modules: the system
     # image libraries the framework's CMake adds to plug-ins, and those of the
