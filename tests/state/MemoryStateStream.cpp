@@ -10,9 +10,10 @@ MemoryStateStream::MemoryStateStream (Bytes initialContent)
 {
 }
 
-tresult PLUGIN_API MemoryStateStream::queryInterface (const TUID iid, void** object)
+tresult PLUGIN_API MemoryStateStream::queryInterface (const TUID requested, void** object)
 {
-    if (FUnknownPrivate::iidEqual (iid, IBStream::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+    if (FUnknownPrivate::iidEqual (requested, IBStream::iid) ||
+        FUnknownPrivate::iidEqual (requested, FUnknown::iid))
     {
         addRef();
         *object = this;

@@ -16,7 +16,7 @@ public:
 
     const Bytes& getContent() const noexcept { return content; }
 
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override;
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID requested, void** object) override;
     Steinberg::uint32 PLUGIN_API addRef() override;
     Steinberg::uint32 PLUGIN_API release() override;
 

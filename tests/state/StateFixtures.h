@@ -29,6 +29,9 @@ inline const StateFixture stateFixtures[] = {
     // Corrupted client-section lengths crashed the VST3 client's setState.
     { "client-section-length-beyond-state.hoststate", RestoreExpectation::restoresSeed, true },
     { "client-section-length-huge.hoststate", RestoreExpectation::restoresSeed, true },
+    // A corrupted count inside the client section kept the VST3 client's tree reader looping.
+    { "client-section-tree-count-3-bytes.hoststate", RestoreExpectation::restoresSeed, true },
+    { "client-section-tree-count-4-bytes.hoststate", RestoreExpectation::restoresSeed, true },
     // A length that fits but lies cuts the plug-in's own state short.
     { "client-section-length-216.hoststate", RestoreExpectation::changesNothing, true },
 };
