@@ -34,11 +34,10 @@ function (levrin_add_sanitized_core target)
         # Debian's framework decodes images with the system's libpng and libjpeg.
         PUBLIC juce::juce_recommended_config_flags juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 
-    # Libraries linked to `Levrin` besides the framework's modules: the system
-    # image libraries the framework's CMake adds to plug-ins, and those of the
-    # parts (a parser, the browser view's libraries, ...).
+    # Libraries the parts link to `Levrin` besides the framework's (a parser,
+    # the browser view's libraries, ...).
     get_target_property (partLibraries Levrin LINK_LIBRARIES)
-    list (FILTER partLibraries EXCLUDE REGEX "^juce::juce_")
+    list (FILTER partLibraries EXCLUDE REGEX "^juce::")
     target_link_libraries (${target} PRIVATE ${partLibraries})
 
     if (TARGET LevrinPageData)

@@ -70,7 +70,7 @@ std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBy
 {
     const auto text = findStateText (data, sizeInBytes);
 
-    if (!text.has_value() || !isWellFormedStateText (text->begin, text->numBytes))
+    if (! text.has_value() || ! isWellFormedStateText (text->begin, text->numBytes))
         return nullptr;
 
     return juce::parseXML (juce::String::fromUTF8 (text->begin, static_cast<int> (text->numBytes)));
@@ -101,7 +101,7 @@ void dropNonFiniteValues (juce::ValueTree& state)
 
     for (auto child : state)
     {
-        if (!child.hasProperty (valueProperty))
+        if (! child.hasProperty (valueProperty))
             continue;
 
         // Parameters hold floats: a double beyond float's range would become infinite too.
