@@ -21,11 +21,29 @@ template <typename Function> Function findExport (void* library, const char* nam
     throw std::runtime_error (std::string ("the bundle does not export ") + name);
 }
 
-void XMLCALL checkValueAttribute (void* userData, const XML_Char*, const XML_Char** attributes)
+struct ValueScan
 {
+    int depth = 0;
+    bool allFinite = true;
+};
+
+// Parameters are linked to the root's children only; deeper elements are kept
+// as they came and are no parameter's value.
+void XMLCALL scanElement (void* userData, const XML_Char*, const XML_Char** attributes)
+{
+    auto& scan = *static_cast<ValueScan*> (userData);
+
+    if (++scan.depth != 2)
+        return;
+
     for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
         if (std::string (attribute[0]) == "value" && ! std::isfinite (std::strtod (attribute[1], nullptr)))
-            *static_cast<bool*> (userData) = false;
+            scan.allFinite = false;
+}
+
+void XMLCALL leaveElement (void* userData, const XML_Char*)
+{
+    --static_cast<ValueScan*> (userData)->depth;
 }
 } // namespace
 
@@ -99,13 +117,13 @@ bool Vst3StateTarget::hasFiniteParameterValues()
 {
     // The host sees the parameters' values in the state the plug-in writes.
     const auto text = StateBlob::textOf (save());
-    bool allFinite = true;
+    ValueScan scan;
     const auto parser = XML_ParserCreate ("UTF-8");
-    XML_SetUserData (parser, &allFinite);
-    XML_SetStartElementHandler (parser, checkValueAttribute);
+    XML_SetUserData (parser, &scan);
+    XML_SetElementHandler (parser, scanElement, leaveElement);
     const auto parsed = XML_Parse (parser, text.data(), static_cast<int> (text.size()), XML_TRUE);
     XML_ParserFree (parser);
-    return parsed == XML_STATUS_OK && allFinite;
+    return parsed == XML_STATUS_OK && scan.allFinite;
 }
 
 bool Vst3StateTarget::processesFiniteAudio()
