@@ -8,6 +8,9 @@ namespace
 {
 using Expect = RestoreExpectation;
 
+// The restore's limit on element depth; deeper documents are refused.
+constexpr size_t kDeepestAcceptedElement = 32;
+
 // Fragments that reach the corners of an XML parser: broken markup, references
 // cut short, comments, CDATA, document types with entities, bad UTF-8.
 const std::vector<std::string> markupTokens{ "<",
@@ -323,7 +326,9 @@ HostileState StateFuzzer::nestDeeply()
 
     // Inside the root, which already makes one level.
     text.insert (text.find ("<PARAM"), opening + closing);
-    return fromSeedText (seedIndex, text, depth + 1 > 32 ? Expect::changesNothing : Expect::anySafeOutcome,
+    return fromSeedText (seedIndex, text,
+                         depth + 1 > kDeepestAcceptedElement ? Expect::changesNothing
+                                                             : Expect::anySafeOutcome,
                          "deep nesting");
 }
 
