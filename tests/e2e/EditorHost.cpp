@@ -23,16 +23,10 @@ juce::var makeObject (std::initializer_list<std::pair<const char*, juce::var>> p
 }
 } // namespace
 
-EditorHost::EditorHost (const juce::File& bundle, juce::AudioBuffer<float> programmeToLoop)
-    : programme (std::move (programmeToLoop))
+EditorHost::EditorHost (const juce::File& bundleToLoad, juce::AudioBuffer<float> programmeToLoop)
+    : bundle (bundleToLoad)
+    , programme (std::move (programmeToLoop))
 {
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle.getFullPathName());
-
-    if (found.isEmpty())
-        fail ("no plug-in class in " + bundle.getFullPathName());
-
-    description = *found.getFirst();
     loadInstance();
 }
 
@@ -81,12 +75,12 @@ juce::var EditorHost::openEditor()
 {
     if (editor == nullptr)
     {
-        editor.reset (plugin->createEditorIfNeeded());
+        editor.reset (session->getInstance().createEditorIfNeeded());
 
         if (editor == nullptr)
             fail ("the plug-in made no editor");
 
-        window = std::make_unique<PluginWindow> (description.name, *editor);
+        window = std::make_unique<PluginWindow> (session->getDescription().name, *editor);
     }
 
     const auto bounds = editor->getScreenBounds();
@@ -106,13 +100,13 @@ juce::var EditorHost::closeEditor()
 
 juce::var EditorHost::parameterValue (const juce::String& name) const
 {
-    const auto& parameter = findParameter (name);
+    const auto& parameter = session->getParameter (name);
     return makeObject ({ { "value", parameter.getValue() }, { "text", parameter.getCurrentValueAsText() } });
 }
 
 juce::var EditorHost::setParameter (const juce::String& name, float normalisedValue)
 {
-    findParameter (name).setValueNotifyingHost (normalisedValue);
+    session->getParameter (name).setValueNotifyingHost (normalisedValue);
     return parameterValue (name);
 }
 
@@ -126,8 +120,7 @@ juce::var EditorHost::takeGestures()
 
 juce::var EditorHost::saveState (const juce::File& file)
 {
-    juce::MemoryBlock hostState;
-    plugin->getStateInformation (hostState);
+    const auto hostState = session->saveState();
 
     if (! file.replaceWithData (hostState.getData(), hostState.getSize()))
         fail ("cannot write " + file.getFullPathName());
@@ -154,20 +147,15 @@ juce::var EditorHost::reloadFromState (const juce::File& file)
 
 void EditorHost::loadInstance (const juce::MemoryBlock& hostState)
 {
-    juce::String error;
-    plugin = format.createInstanceFromDescription (description, kSampleRate, kBlockSizeSamples, error);
-
-    if (plugin == nullptr)
-        fail ("cannot create " + description.name + ": " + error);
-
-    plugin->setRateAndBufferSizeDetails (kSampleRate, kBlockSizeSamples);
-    plugin->prepareToPlay (kSampleRate, kBlockSizeSamples);
+    session = std::make_unique<PluginSession> (bundle);
+    session->prepare (kSampleRate, kBlockSizeSamples);
 
     if (! hostState.isEmpty())
-        plugin->setStateInformation (hostState.getData(), (int) hostState.getSize());
+        session->restoreState (hostState);
 
-    gestures = std::make_unique<GestureRecorder> (*plugin);
-    audio = std::make_unique<RealtimeAudioThread> (*plugin, programme, kSampleRate, kBlockSizeSamples);
+    auto& plugin = session->getInstance();
+    gestures = std::make_unique<GestureRecorder> (plugin);
+    audio = std::make_unique<RealtimeAudioThread> (plugin, programme, kSampleRate, kBlockSizeSamples);
     audio->start();
 }
 
@@ -176,18 +164,5 @@ void EditorHost::unloadInstance()
     closeEditor();
     audio.reset();
     gestures.reset();
-
-    if (plugin != nullptr)
-        plugin->releaseResources();
-
-    plugin.reset();
-}
-
-juce::AudioProcessorParameter& EditorHost::findParameter (const juce::String& name) const
-{
-    for (auto* parameter : plugin->getParameters())
-        if (parameter->getName (256) == name)
-            return *parameter;
-
-    fail ("no parameter named " + name);
+    session.reset();
 }

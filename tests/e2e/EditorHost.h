@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GestureRecorder.h"
+#include "PluginSession.h"
 #include "PluginWindow.h"
 #include "RealtimeAudioThread.h"
 
@@ -33,12 +34,10 @@ private:
         playing through it. */
     void loadInstance (const juce::MemoryBlock& hostState = {});
     void unloadInstance();
-    juce::AudioProcessorParameter& findParameter (const juce::String& name) const;
 
-    juce::VST3PluginFormat format;
-    juce::PluginDescription description;
+    const juce::File bundle;
     const juce::AudioBuffer<float> programme;
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<PluginSession> session;
     std::unique_ptr<GestureRecorder> gestures;
     std::unique_ptr<RealtimeAudioThread> audio;
     std::unique_ptr<juce::AudioProcessorEditor> editor;

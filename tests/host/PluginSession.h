@@ -15,6 +15,9 @@ public:
 
     const juce::PluginDescription& getDescription() const noexcept { return description; }
 
+    /** The loaded instance itself, for hosts that drive it further (editor, audio thread). */
+    juce::AudioPluginInstance& getInstance() const noexcept { return *plugin; }
+
     /** The host's view of the parameters, in the order the plug-in lists them. */
     juce::Array<juce::AudioProcessorParameter*> getParameters() const;
     juce::AudioProcessorParameter& getParameter (const juce::String& name) const;
