@@ -27,7 +27,10 @@ function (levrin_add_sanitized_core target)
     # definitions already say that this is no standalone application.
     target_include_directories (${target} PUBLIC $<TARGET_PROPERTY:Levrin,INCLUDE_DIRECTORIES>)
     target_compile_definitions (${target} PUBLIC $<TARGET_PROPERTY:Levrin,COMPILE_DEFINITIONS>)
-    target_compile_options (${target} PUBLIC ${flags} -fno-omit-frame-pointer -g)
+    # Light optimisation and line tables only: instrumenting the framework's
+    # large modules at -O3 with full debug information costs many minutes of
+    # compile time per module. A caller's own -O flag in <flags> wins.
+    target_compile_options (${target} PUBLIC -fno-omit-frame-pointer -g1 -O1 ${flags})
     target_link_options (${target} PUBLIC ${flags})
     target_link_libraries (${target}
         PRIVATE juce::juce_audio_processors juce::juce_dsp juce::juce_gui_extra

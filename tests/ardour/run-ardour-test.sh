@@ -78,4 +78,10 @@ saved_state_has '<PARAM id="gain_offset" value="6.0"/>' && saved_state_has '<PAR
     && pass "the state saved after the reload holds gain offset +6 dB and trim -3 dB" \
     || fail "the state saved after the reload lost gain offset +6 dB or trim -3 dB"
 
-ardour7-lua "$scripts/levrin-automation.lua"
+# Ardour 7.3 can corrupt its own heap while tearing down after an export (seen
+# with no plug-in loaded at all), so this stage is judged by its own verdict
+# line: every check has run and passed before that teardown.
+automationLog="$work/automation.log"
+ardour7-lua "$scripts/levrin-automation.lua" 2>&1 | tee "$automationLog" || true
+grep -qx "all checks passed" "$automationLog" \
+    || fail "the automation stage did not pass all its checks"
