@@ -37,23 +37,8 @@ public:
         @returns true when this frame completes a hop; lastBlockPower() is then fresh. */
     bool processSample (double left, double right, bool stereo) noexcept
     {
-        return stereo ? processStereoFrame (left, right) : processMonoFrame (left);
-    }
-
-    bool processStereoFrame (double left, double right) noexcept
-    {
-        const auto y0 = rlbFilterL.processSample (preFilterL.processSample (left));
-        const auto y1 = rlbFilterR.processSample (preFilterR.processSample (right));
-        subBlockSumSq[currentSubBlock] += y0 * y0;
-        subBlockSumSq[4 + currentSubBlock] += y1 * y1;
-        return countFrame();
-    }
-
-    bool processMonoFrame (double left) noexcept
-    {
-        const auto y0 = rlbFilterL.processSample (preFilterL.processSample (left));
-        subBlockSumSq[currentSubBlock] += y0 * y0;
-        return countFrame();
+        const auto frame = [left, right] (int) { return Frame{ left, right }; };
+        return stereo ? processRun<true> (1, frame) : processRun<false> (1, frame);
     }
 
     /** One frame for processRun; `right` is ignored for mono runs. */
@@ -116,17 +101,6 @@ public:
     int getHopSize() const noexcept { return hopSize; }
 
 private:
-    bool countFrame() noexcept
-    {
-        ++subBlockCount[currentSubBlock];
-
-        if (++samplesInHop < hopSize)
-            return false;
-
-        completeHop();
-        return true;
-    }
-
     void completeHop() noexcept;
 
     Biquad preFilterL, preFilterR, rlbFilterL, rlbFilterR;
