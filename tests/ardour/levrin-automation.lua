@@ -1,17 +1,13 @@
--- Automates Levrin's gain offset and trim in a saved session, renders the session
--- through Ardour's export (the transport rolls through the automation in freewheel)
--- and checks the rendered level in each stretch of the automation.
+-- Automates Levrin's gain offset and trim in a saved session, plays the session through
+-- the automation and checks the level after Levrin in each stretch of it, as measured by
+-- the test probe (levrin-probe.lua) on the timeline's own sample positions.
 --
--- Environment: LEVRIN_SESSION_DIR (the saved session), LEVRIN_EXPORT_DIR (a folder for
--- the rendered file), LEVRIN_EXPORT_PRESET (the ID of an export preset that writes
--- 32-bit float WAV at the session's rate, without normalising).
+-- Environment: LEVRIN_SESSION_DIR (the saved session).
 
 local levrin = dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "levrin-common.lua")
 local check, near = levrin.check, levrin.near
 
 local sessionDir = assert (os.getenv ("LEVRIN_SESSION_DIR"), "LEVRIN_SESSION_DIR is not set")
-local exportDir = assert (os.getenv ("LEVRIN_EXPORT_DIR"), "LEVRIN_EXPORT_DIR is not set")
-local exportPreset = assert (os.getenv ("LEVRIN_EXPORT_PRESET"), "LEVRIN_EXPORT_PRESET is not set")
 
 local sampleRate = levrin.sampleRate
 -- One stretch a second. The session's own values (gain offset +6 dB, trim -3 dB) must
@@ -25,8 +21,6 @@ local stretches = {
 -- Ardour merges automation points a sample apart, so every change is a 10 ms ramp
 -- that ends where the next stretch starts.
 local rampSamples = sampleRate // 100
--- Stay clear of the ramps and of the plug-in's own 20 ms gain smoothing.
-local marginSamples = sampleRate // 10
 local levelToleranceDb = 0.1
 
 -- Writes one parameter's automation, a value for each stretch, and lets it drive the
@@ -52,51 +46,31 @@ local function automate (processor, index, valueInStretch)
   return written
 end
 
--- Ardour 7.3 corrupts its heap when an export's channels are destroyed (with or
--- without a plug-in on the track): the export object, and with it the session, stay
--- alive until the process ends.
-local exporter = nil
-
--- Renders the session's first samples to <exportDir>/<name>.wav; true when Ardour
--- reports success.
-local function exportSession (name, samples)
-  exporter = Session:simple_export ()
-  levrin.keepSessionOpen = true
-  if not exporter:set_preset (exportPreset) then return false end
-  exporter:set_folder (exportDir)
-  exporter:set_name (name)
-  exporter:set_range (0, samples)
-  return exporter:run_export ()
+-- Rolls the transport from the start through the given number of samples in real time
+-- (the dummy backend keeps the engine's own clock); true when it got there.
+local function play (samples)
+  local source = ARDOUR.TransportRequestSource.TRS_UI
+  Session:request_locate (0, false, ARDOUR.LocateTransportDisposition.MustStop, source)
+  sleep (0.5)
+  Session:request_roll (source)
+  local deadline = os.time () + 60
+  while Session:transport_sample () < samples and os.time () < deadline do sleep (0.1) end
+  Session:request_stop (false, false, source)
+  sleep (0.5)
+  return Session:transport_sample () >= samples
 end
 
--- The data chunk and channel count of a 32-bit float WAV file at the session's rate.
-local function readFloatWav (path)
-  local file = io.open (path, "rb")
-  if not file then return nil end
-  local bytes = file:read ("a")
-  file:close ()
-  if bytes:sub (1, 4) ~= "RIFF" or bytes:sub (9, 12) ~= "WAVE" then return nil end
-  local position, channels, data = 13, nil, nil
-  while position + 8 <= #bytes do
-    local id, size = bytes:sub (position, position + 3), string.unpack ("<I4", bytes, position + 4)
-    if id == "fmt " then
-      local format, channelCount, rate, _, _, bits = string.unpack ("<I2I2I4I4I2I2", bytes, position + 8)
-      if format ~= 3 or bits ~= 32 or rate ~= sampleRate then return nil end
-      channels = channelCount
-    elseif id == "data" then
-      data = bytes:sub (position + 8, position + 7 + size)
-    end
-    position = position + 8 + size + size % 2
+-- The probe after Levrin keeps the peaks of each whole second of the timeline.
+local function addProbe (route)
+  local probe = ARDOUR.LuaAPI.new_luaproc (Session, "Levrin Test Probe")
+  if probe:isnil () or route:add_processor_by_index (probe, 1, nil, true) ~= 0 then
+    levrin.fail ("the level probe is inserted after Levrin")
   end
-  return data, channels
+  return probe:to_insert ():plugin (0):to_luaproc ():shmem ()
 end
 
-local function peakDb (data, channels, channel, firstFrame, endFrame)
-  local peak = 0.0
-  for frame = firstFrame, endFrame - 1 do
-    peak = math.max (peak, math.abs (string.unpack ("<f", data, 1 + 4 * (frame * channels + channel))))
-  end
-  return 20.0 * math.log (peak, 10)
+local function peakDb (probePeaks, second, channel)
+  return 20.0 * math.log (probePeaks[2 * second + channel + 1], 10)
 end
 
 local route = levrin.loadSavedSession (sessionDir)
@@ -106,19 +80,14 @@ check (automate (processor, levrin.gainOffsetIndex, function (s) return levrin.g
 check (automate (processor, levrin.trimIndex, function (s) return levrin.trimNormalised (s.trimDb) end),
        "the trim automation is written and plays")
 
-local renderedSamples = #stretches * sampleRate
-check (exportSession ("automation", renderedSamples), "the session is exported through Levrin")
-
-local data, channels = readFloatWav (exportDir .. "/automation.wav")
-if not data then levrin.fail ("the export is a 32-bit float WAV file at 48 kHz") end
-check (channels == 2 and #data == renderedSamples * channels * 4, "the export holds 4 s of stereo")
+local probe = addProbe (route)
+check (play (#stretches * sampleRate + sampleRate // 10), "the session plays through the automation")
+local probePeaks = probe:to_float (0):array ()
 
 for number, stretch in ipairs (stretches) do
   local expectedDb = levrin.sineLevelDb + stretch.gainOffsetDb + stretch.trimDb
-  local firstFrame = (number - 1) * sampleRate + marginSamples
-  local endFrame = number * sampleRate - marginSamples
-  local left = peakDb (data, channels, 0, firstFrame, endFrame)
-  local right = peakDb (data, channels, 1, firstFrame, endFrame)
+  local left = peakDb (probePeaks, number - 1, 0)
+  local right = peakDb (probePeaks, number - 1, 1)
   print (string.format ("%d-%d s, gain offset %+.1f dB, trim %+.1f dB: peaks %.3f / %.3f dBFS",
                         number - 1, number, stretch.gainOffsetDb, stretch.trimDb, left, right))
   check (near (left, expectedDb, levelToleranceDb) and near (right, expectedDb, levelToleranceDb),

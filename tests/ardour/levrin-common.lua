@@ -10,8 +10,6 @@ local levrin = {
   -- The dummy backend's sine generators are all at this level.
   sineLevelDb = -18.0,
   failures = 0,
-  -- Set once the session must not be closed before the process ends.
-  keepSessionOpen = false,
 }
 
 -- The host's normalised values for the gain offset (-40 to +40 dB) and the trim (-6 to +6 dB).
@@ -24,7 +22,7 @@ function levrin.check (passed, what)
 end
 
 function levrin.finish ()
-  if Session and not levrin.keepSessionOpen then close_session () end
+  if Session then close_session () end
   if levrin.failures > 0 then
     print (levrin.failures .. " check(s) failed")
     os.exit (1)

@@ -15,7 +15,6 @@ trap 'rm -rf "$work"' EXIT
 export XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
 export VST3_PATH="$(dirname "$bundle")"
 export LEVRIN_SESSION_DIR="$work/session"
-export LEVRIN_EXPORT_DIR="$work/export"
 session_file="$LEVRIN_SESSION_DIR/levrin.ardour"
 
 pass () { echo "PASS $1"; }
@@ -39,16 +38,9 @@ set_saved_language () {
     sed -i "s:<chunk>.*</chunk>:<chunk>$chunk</chunk>:" "$session_file"
 }
 
-# An export preset for the shipped 32-bit float WAV format (session rate, no
-# normalising, no dither), so the rendered samples are the plug-in's output.
-export LEVRIN_EXPORT_PRESET="5f0c1e52-7a43-4c1b-9d0e-6b2a8f3c4d71"
-mkdir -p "$XDG_CONFIG_HOME/ardour7/export" "$LEVRIN_EXPORT_DIR"
-cat > "$XDG_CONFIG_HOME/ardour7/export/levrin-float.preset" <<EOF
-<?xml version="1.0" encoding="UTF-8"?>
-<ExportPreset id="$LEVRIN_EXPORT_PRESET" name="Levrin test render">
-  <ExportFormat id="20b4ab09-6452-4cb3-bd66-b921cdbd2942"/>
-</ExportPreset>
-EOF
+# The automation stage measures levels with a Lua DSP probe, found in the user's scripts.
+mkdir -p "$XDG_CONFIG_HOME/ardour7/scripts"
+cp "$scripts/levrin-probe.lua" "$XDG_CONFIG_HOME/ardour7/scripts/"
 
 # Ardour finds VST3 plug-ins only through its scan cache.
 LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f "$bundle"
@@ -78,10 +70,4 @@ saved_state_has '<PARAM id="gain_offset" value="6.0"/>' && saved_state_has '<PAR
     && pass "the state saved after the reload holds gain offset +6 dB and trim -3 dB" \
     || fail "the state saved after the reload lost gain offset +6 dB or trim -3 dB"
 
-# Ardour 7.3 can corrupt its own heap while tearing down after an export (seen
-# with no plug-in loaded at all), so this stage is judged by its own verdict
-# line: every check has run and passed before that teardown.
-automationLog="$work/automation.log"
-ardour7-lua "$scripts/levrin-automation.lua" 2>&1 | tee "$automationLog" || true
-grep -qx "all checks passed" "$automationLog" \
-    || fail "the automation stage did not pass all its checks"
+ardour7-lua "$scripts/levrin-automation.lua"
