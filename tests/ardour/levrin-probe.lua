@@ -16,10 +16,12 @@ local marginSeconds = 0.1
 
 function dsp_ioconfig () return { { audio_in = 2, audio_out = 2 } } end
 
-local sampleRate = 48000
+-- Set by dsp_init, which Ardour calls before any dsp_run.
+local sampleRate, marginSamples
 
 function dsp_init (rate)
   sampleRate = rate
+  marginSamples = math.floor (marginSeconds * rate)
   -- Peaks as floats: second s, channel c at index 2 * s + c (from 0).
   self:shmem ():allocate (2 * secondsMeasured)
   self:shmem ():clear ()
@@ -28,8 +30,7 @@ end
 local function measured (position)
   local second = position // sampleRate
   local offset = position - second * sampleRate
-  local margin = math.floor (marginSeconds * sampleRate)
-  if second >= secondsMeasured or offset < margin or offset >= sampleRate - margin then return nil end
+  if second >= secondsMeasured or offset < marginSamples or offset >= sampleRate - marginSamples then return nil end
   return second
 end
 

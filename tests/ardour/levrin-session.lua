@@ -55,14 +55,17 @@ print (string.format ("defaults: peaks %.3f / %.3f dBFS", unityLeft, unityRight)
 check (near (unityLeft, levrin.sineLevelDb, levelToleranceDb) and near (unityRight, levrin.sineLevelDb, levelToleranceDb),
        "the -18 dBFS sine passes both channels unchanged")
 
+-- Both channels are louder than at the defaults by the gain offset.
+local function raisedByGainOffset (left, right)
+  return near (left - unityLeft, gainOffsetDb, levelToleranceDb) and near (right - unityRight, gainOffsetDb, levelToleranceDb)
+end
+
 -- A gain offset change reaches the audio.
 check (ARDOUR.LuaAPI.set_plugin_insert_param (insert, levrin.gainOffsetIndex, levrin.gainOffsetNormalised (gainOffsetDb)),
        "the gain offset is set to +6 dB")
 local raisedLeft, raisedRight = trackPeaksDb (track)
 print (string.format ("gain offset +6 dB: peaks %.3f / %.3f dBFS", raisedLeft, raisedRight))
-check (near (raisedLeft - unityLeft, gainOffsetDb, levelToleranceDb)
-       and near (raisedRight - unityRight, gainOffsetDb, levelToleranceDb),
-       "the output rises by 6 dB")
+check (raisedByGainOffset (raisedLeft, raisedRight), "the output rises by 6 dB")
 
 -- The session saves and reloads with the value, and the value acts again.
 levrin.saveSession ()
@@ -75,8 +78,6 @@ check (near (reloadedValue, levrin.gainOffsetNormalised (gainOffsetDb), 1e-6), "
 
 local reloadedLeft, reloadedRight = trackPeaksDb (reloadedTrack)
 print (string.format ("reloaded: peaks %.3f / %.3f dBFS", reloadedLeft, reloadedRight))
-check (near (reloadedLeft - unityLeft, gainOffsetDb, levelToleranceDb)
-       and near (reloadedRight - unityRight, gainOffsetDb, levelToleranceDb),
-       "the reloaded session plays 6 dB louder")
+check (raisedByGainOffset (reloadedLeft, reloadedRight), "the reloaded session plays 6 dB louder")
 
 levrin.finish ()
