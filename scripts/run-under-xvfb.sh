@@ -1,22 +1,12 @@
 #!/usr/bin/env bash
-# run-under-xvfb.sh <display number> <command...>
+# run-under-xvfb.sh <command...>
 # Runs one command on an X server of its own with openbox, which the framework
-# needs for its window-manager atoms, and stops both afterwards. Each suite uses
-# its own display number, so suites can run at the same time.
+# needs for its window-manager atoms, and stops both afterwards. The server takes
+# the first free display number, so any number of suites can run at the same time.
 set -euo pipefail
 
-number="$1"
-shift
-display=":$number"
-socket="/tmp/.X11-unix/X$number"
-lock="/tmp/.X$number-lock"
-
-if [ -e "$lock" ] && kill -0 "$(tr -d ' ' < "$lock")" 2> /dev/null; then
-    echo "run-under-xvfb.sh: display $display is already in use" >&2
-    exit 1
-fi
-
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp -noreset > /dev/null 2>&1 &
+displayFile="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3> "$displayFile" > /dev/null 2>&1 &
 xvfbPid=$!
 windowManagerPid=""
 
@@ -24,17 +14,20 @@ stopServers ()
 {
     [ -n "$windowManagerPid" ] && kill "$windowManagerPid" 2> /dev/null && wait "$windowManagerPid" 2> /dev/null
     kill "$xvfbPid" 2> /dev/null && wait "$xvfbPid" 2> /dev/null
+    rm -f "$displayFile"
     true
 }
 trap stopServers EXIT
 
-for _ in $(seq 100); do
-    [ -S "$socket" ] && break
+# Xvfb writes its display number once it accepts connections.
+for _ in $(seq 400); do
+    [ -s "$displayFile" ] && break
+    kill -0 "$xvfbPid" 2> /dev/null || break
     sleep 0.05
 done
-[ -S "$socket" ] || { echo "run-under-xvfb.sh: Xvfb did not start" >&2; exit 1; }
+[ -s "$displayFile" ] || { echo "run-under-xvfb.sh: Xvfb did not start" >&2; exit 1; }
 
-export DISPLAY="$display"
+export DISPLAY=":$(tr -d '[:space:]' < "$displayFile")"
 # No accessibility bus: GTK would otherwise wait for one that is not there.
 export NO_AT_BRIDGE=1
 

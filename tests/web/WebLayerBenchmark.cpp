@@ -1,6 +1,6 @@
 // Benchmark of the browser view layer with the real WebKit helper (not a test: it asserts
 // nothing). Run it on an X server, for instance:
-//   scripts/run-under-xvfb.sh 91 <build>/tests/web/LevrinWebBenchmark
+//   scripts/run-under-xvfb.sh <build>/tests/web/LevrinWebBenchmark
 // It reports the time from creating the view to the page's load event, the plug-in's cost
 // and the helper's CPU load (with WebKit's processes) for a 30 Hz script push like the
 // meter push, and the round trip of a native function call seen from the page.
