@@ -133,14 +133,18 @@ void WebBrowserComponent::helperEnded()
     if (helperShowedItsWindow && restartBudget.tryTake (juce::Time::getMillisecondCounterHiRes()))
         startHelper();
     else
-        retry = Retry::whenHidden;
+        retry = isShowing() ? Retry::whenHidden : Retry::whenSeenShowing;
 }
 
 void WebBrowserComponent::retryIfShownAgain()
 {
-    if (retry == Retry::whenHidden && ! isShowing())
+    const auto showing = isShowing();
+
+    if (retry == Retry::whenSeenShowing && showing)
+        retry = Retry::whenHidden;
+    else if (retry == Retry::whenHidden && ! showing)
         retry = Retry::whenShown;
-    else if (retry == Retry::whenShown && isShowing())
+    else if (retry == Retry::whenShown && showing)
         startHelper();
 }
 

@@ -74,10 +74,11 @@ private:
     bool helperShowedItsWindow = false;
 
     /** After a helper ended that may not restart by itself: a new one starts when the view is
-        shown again, that is hidden first and then shown. */
+        shown again, that is seen showing, then hidden, then shown. */
     enum class Retry
     {
         none,
+        whenSeenShowing,
         whenHidden,
         whenShown
     };
