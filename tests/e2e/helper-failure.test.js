@@ -11,7 +11,7 @@ import { after, before, describe, test } from 'node:test';
 import { artifactsDir } from '../page/support/artifacts.js';
 import { EditorSession, gainOffsetRange, toNormalised } from './support/editor-session.js';
 import { hasEnded, zombiesOf } from './support/processes.js';
-import { click, screenshot } from './support/screen.js';
+import { click, regionPixels, screenshot } from './support/screen.js';
 
 const ENDED_LOG = 'Levrin: the browser helper ended: ';
 const CONDITION_TIMEOUT_MS = 20000;      // generous: CI runs every suite at once
@@ -175,14 +175,18 @@ describe('a helper that exits as soon as it starts', () => {
     });
     after(() => rmSync(bundleCopy, { recursive: true, force: true }));
 
-    test('leaves the host unaffected and logs its end once', async () => {
+    test('leaves the host unaffected, the editor black, and logs its end once', async () => {
         const { session } = context;
-        await session.host.openEditor();
+        const editor = await session.host.openEditor();
         await until('the end to be logged', () => endedLines(session).length > 0);
+        const shot = join(shots, 'helper-exits-at-start.png');
+        await until('the editor painted all black', async () => {
+            const pixels = await regionPixels(await screenshot(shot), editor);
+            return pixels.length > 0 && pixels.every((byte) => byte === 0);
+        });
         const set = await session.host.setParameter('Gain Offset', toNormalised(gainOffsetRange, 2));
         assert.ok(Math.abs(set.value - toNormalised(gainOffsetRange, 2)) < 1e-6, JSON.stringify(set));
         assert.deepEqual(endedLines(session), [`${ENDED_LOG}exit status 7`]);
-        await screenshot(join(shots, 'helper-exits-at-start.png'));
         await session.host.closeEditor();
     });
 });
