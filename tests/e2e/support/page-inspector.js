@@ -3,11 +3,10 @@
 // inspector protocol on that address. Nothing in the plug-in is changed for this.
 // Needs node's WebSocket (node --experimental-websocket on node 20).
 
+import { pollUntil } from './poll.js';
+
 const CONNECT_TIMEOUT_MS = 20000;
 const EVALUATION_TIMEOUT_MS = 5000;
-const RETRY_PAUSE_MS = 100;
-
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** The environment that makes a WebKit program serve its inspector on the address. */
 export function inspectorEnvironment(address) {
@@ -16,21 +15,11 @@ export function inspectorEnvironment(address) {
 
 export class PageInspector {
     /** Connects to the inspector at the address once its page is listed. */
-    static async connect(address) {
-        const deadline = Date.now() + CONNECT_TIMEOUT_MS;
-        for (;;) {
-            try {
-                const socketPath = await PageInspector.pageSocketPath(address);
-                if (socketPath !== null)
-                    return await new PageInspector().open(`ws://${address}${socketPath}`);
-            } catch (error) {
-                if (Date.now() > deadline)
-                    throw new Error(`no page inspector at ${address}: ${error.message}`);
-            }
-            if (Date.now() > deadline)
-                throw new Error(`no page listed by the inspector at ${address}`);
-            await pause(RETRY_PAUSE_MS);
-        }
+    static connect(address) {
+        return pollUntil(async () => {
+            const socketPath = await PageInspector.pageSocketPath(address);
+            return socketPath === null ? null : new PageInspector().open(`ws://${address}${socketPath}`);
+        }, (inspector) => inspector !== null, CONNECT_TIMEOUT_MS, `the page inspector at ${address}`);
     }
 
     /** The WebSocket path of the first page the inspector lists, or null. */
@@ -108,20 +97,7 @@ export class PageInspector {
     }
 
     /** Evaluates the expression until its value passes the check; resolves with that value. */
-    async waitFor(expression, check, timeoutMs) {
-        const deadline = Date.now() + timeoutMs;
-        let last;
-        for (;;) {
-            try {
-                last = await this.evaluate(expression);
-                if (check(last))
-                    return last;
-            } catch (error) {
-                last = error.message;
-            }
-            if (Date.now() > deadline)
-                throw new Error(`${expression} stayed ${JSON.stringify(last)}`);
-            await pause(RETRY_PAUSE_MS);
-        }
+    waitFor(expression, check, timeoutMs) {
+        return pollUntil(() => this.evaluate(expression), check, timeoutMs, expression);
     }
 }
