@@ -41,7 +41,15 @@ export class PageInspector {
             this.socket.onerror = () => reject(new Error(`cannot open ${url}`));
             this.socket.onmessage = (event) => this.receive(JSON.parse(event.data));
             this.socket.onopen = () => resolve(this);
+            // A helper that ends takes its inspector with it: say so at once, not after a timeout.
+            this.socket.onclose = () => this.rejectPending('the inspector connection closed');
         });
+    }
+
+    rejectPending(reason) {
+        for (const request of this.pending.values())
+            request.reject(new Error(reason));
+        this.pending.clear();
     }
 
     close() {
@@ -74,6 +82,8 @@ export class PageInspector {
 
     /** The value of a script expression in the page, as JSON carries it. */
     evaluate(expression) {
+        if (this.socket.readyState !== WebSocket.OPEN)
+            return Promise.reject(new Error('the inspector connection is closed'));
         if (this.targetId === null)
             return Promise.reject(new Error('the inspector lists no page target'));
 

@@ -256,7 +256,11 @@ describe('Chinese text', () => {
         await page.evaluate(async () => {
             const { LABELS } = await import('/js/i18n.js');
             document.documentElement.lang = 'zh-Hans';
-            document.getElementById('learn-btn').textContent = LABELS['ui.learning']['zh-Hans'].t;
+            const button = document.getElementById('learn-btn');
+            button.textContent = LABELS['ui.learning']['zh-Hans'].t;
+            // The inspector reports the fonts of laid-out text only; a busy machine may not have
+            // drawn a frame before it is asked.
+            button.getBoundingClientRect();
         });
         const session = await page.context().newCDPSession(page);
         await session.send('DOM.enable');
