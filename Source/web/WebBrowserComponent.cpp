@@ -1,8 +1,8 @@
 #include "WebBrowserComponent.h"
 
+#include "FrameworkXErrorFilter.h"
 #include "PageBridgeScripts.h"
 #include "ResourceOrigin.h"
-#include "XErrorTrap.h"
 
 #include <BinaryData.h>
 
@@ -36,6 +36,7 @@ std::string asPayload (const std::vector<std::byte>& data)
 WebBrowserComponent::WebBrowserComponent (const Options& optionsToUse)
     : options (optionsToUse)
 {
+    FrameworkXErrorFilter::install();
     startHelper();
 
     for (auto* listener : options.getLifetimeListeners())
@@ -196,8 +197,8 @@ void WebBrowserComponent::releaseView()
     if (embeddedView == nullptr)
         return;
 
-    // Releasing the window touches it; when its helper has died it no longer exists.
-    const XErrorTrap trap;
+    // When its helper has died the window no longer exists: the errors that releasing it
+    // causes are the filter's to ignore.
     embeddedView.reset();
     repaint();
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace levrin::web
+{
+/** Keeps X errors of the framework's own display connection from reaching the process's error
+    handler, which in many hosts ends the process on any error.
+
+    The framework's requests may name windows that another process or the host has already
+    destroyed: the window of a helper that died a moment ago, or the editor's own window when
+    the host destroys its parent first. A stand-alone program of the framework ignores such
+    errors; inside a host the host's handler is in force, so this filter ignores them there.
+    Errors of every other connection still reach the handler that was installed before. */
+class FrameworkXErrorFilter
+{
+public:
+    /** Installs the filter once for the process; later calls do nothing. Message thread. */
+    static void install();
+};
+} // namespace levrin::web
