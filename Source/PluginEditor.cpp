@@ -128,7 +128,8 @@ void LevrinAudioProcessorEditor::resized()
 
 void LevrinAudioProcessorEditor::timerCallback()
 {
-    webView->evaluateJavascript (MeterUpdate::read (processorRef).toScript());
+    // A push the helper cannot take at once is dropped: the next one carries fresher values.
+    webView->evaluateJavascriptUnlessBusy (MeterUpdate::read (processorRef).toScript());
 }
 
 //==============================================================================

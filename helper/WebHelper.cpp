@@ -177,6 +177,7 @@ void WebHelper::createView (const std::string& dataFolder, const std::string& do
     g_signal_connect (view, "create", G_CALLBACK (onCreateWindow), this);
     g_signal_connect (view, "load-changed", G_CALLBACK (onLoadChanged), this);
     g_signal_connect (view, "load-failed", G_CALLBACK (onLoadFailed), this);
+    g_signal_connect (view, "web-process-terminated", G_CALLBACK (onWebProcessTerminated), nullptr);
 
     plug = gtk_plug_new (0);
     // The plug-in's window may go before this program does; the page stays loaded until quit.
@@ -355,6 +356,15 @@ gboolean WebHelper::onLoadFailed (WebKitWebView*, WebKitLoadEvent, gchar* uri, G
     static_cast<WebHelper*> (self)->send (FrameType::loadFailed, 0, uri != nullptr ? uri : "");
     // Handled: WebKit shows no error page of its own.
     return TRUE;
+}
+
+void WebHelper::onWebProcessTerminated (WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                        gpointer)
+{
+    // The page's process crashed or was killed: without a reload the view stays frozen. The
+    // reloaded page asks the plug-in for every current value again.
+    if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+        webkit_web_view_reload (view);
 }
 
 void WebHelper::onScriptMessage (WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer self)

@@ -38,6 +38,8 @@ private:
     static GtkWidget* onCreateWindow (WebKitWebView*, WebKitNavigationAction*, gpointer);
     static void onLoadChanged (WebKitWebView* view, WebKitLoadEvent loadEvent, gpointer self);
     static gboolean onLoadFailed (WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer self);
+    static void onWebProcessTerminated (WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                        gpointer);
     static void onScriptMessage (WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer self);
     static void onScriptEvaluated (GObject* view, GAsyncResult* result, gpointer pendingAnswer);
 

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/pidfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +20,13 @@ constexpr const char* kProgramName = "LevrinWebHelper";
 constexpr int kHelperCommandDescriptor = 3;
 constexpr int kHelperEventDescriptor = 4;
 constexpr int kFirstFreeDescriptor = 5;
-constexpr int kExitWaitMilliseconds = 2000;
+// A helper asked to quit, or one whose channel closed, normally ends within milliseconds;
+// beyond this it is killed rather than waited for.
+constexpr int kExitGraceMs = 500;
+// Also how often bytes the helper's channel did not take at once are offered again.
+constexpr int kStallCheckIntervalMs = 100;
+// waitid's id type for a process handle (P_PIDFD), which the C library's headers lack.
+constexpr auto kWaitForProcessHandle = static_cast<idtype_t> (3);
 
 // Keeps a descriptor clear of the numbers the helper's channels get, so that placing them
 // there in the new program can never overwrite or skip one.
@@ -47,34 +55,68 @@ void closeIfOpen (int& descriptor)
 
     descriptor = -1;
 }
+
+bool endsWithin (int processHandle, int milliseconds)
+{
+    pollfd ended{ processHandle, POLLIN, 0 };
+
+    for (;;)
+    {
+        const auto result = ::poll (&ended, 1, milliseconds);
+
+        if (result < 0 && errno == EINTR)
+            continue;
+
+        return result > 0;
+    }
+}
+
+juce::String describeEnd (const siginfo_t& info)
+{
+    if (info.si_code == CLD_EXITED)
+        return "exit status " + juce::String (info.si_status);
+
+    return "signal " + juce::String (info.si_status);
+}
+
+double now()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
 } // namespace
 
-HelperProcess::HelperProcess (const juce::File& program, FrameHandler onFrame)
-    : frameHandler (std::make_shared<FrameHandler> (std::move (onFrame)))
+HelperProcess::HelperProcess (const juce::File& program, FrameHandler onFrame, EndHandler onEnded)
+    : handlers (std::make_shared<Handlers> (Handlers{ std::move (onFrame), std::move (onEnded) }))
 {
     if (! start (program))
     {
         juce::Logger::writeToLog ("Levrin: the browser helper could not be started: " +
                                   program.getFullPathName());
-        closeIfOpen (commandChannel);
-        closeIfOpen (eventChannel);
+        closeChannels();
         return;
     }
 
-    eventReader =
-        std::thread ([this, handler = std::weak_ptr<FrameHandler> (frameHandler)] { readEvents (handler); });
+    sender = std::make_unique<FrameSender> (commandChannel);
+    startTimer (kStallCheckIntervalMs);
+    eventReader = std::thread ([this, weakHandlers = std::weak_ptr<Handlers> (handlers)]
+                               { readEvents (weakHandlers); });
 }
 
 HelperProcess::~HelperProcess()
 {
-    // Frames still queued for the message thread find no handler from here on.
-    frameHandler.reset();
+    // Frames and the end still queued for the message thread find no handler from here on.
+    handlers.reset();
+    stopTimer();
 
     if (isRunning())
     {
         send ({ FrameType::quit, 0, {} });
-        closeIfOpen (commandChannel);
-        waitForExit();
+        ::shutdown (commandChannel, SHUT_WR);
+
+        if (! endsWithin (processHandle, kExitGraceMs))
+            ::pidfd_send_signal (processHandle, SIGKILL, nullptr, 0);
+
+        reap();
     }
 
     if (eventChannel >= 0)
@@ -83,13 +125,18 @@ HelperProcess::~HelperProcess()
     if (eventReader.joinable())
         eventReader.join();
 
-    closeIfOpen (eventChannel);
+    closeChannels();
 }
 
-void HelperProcess::send (const Frame& frame)
+void HelperProcess::send (const Frame& frame, Delivery delivery)
 {
-    if (commandChannel >= 0)
-        frame.writeTo (commandChannel);
+    if (! isRunning() || sender == nullptr)
+        return;
+
+    if (sender->send (frame, delivery, now()) == FrameSender::Outcome::overflowed)
+        killAsHung();
+    else
+        killIfHung();
 }
 
 juce::File HelperProcess::getInstalledProgram()
@@ -130,6 +177,7 @@ bool HelperProcess::start (const juce::File& program)
 
     const auto path = program.getFullPathName().toStdString();
     char* const arguments[] = { const_cast<char*> (path.c_str()), nullptr };
+    pid_t processId = -1;
     const auto result = ::posix_spawn (&processId, path.c_str(), &actions, &attributes, arguments, environ);
 
     posix_spawnattr_destroy (&attributes);
@@ -138,12 +186,24 @@ bool HelperProcess::start (const juce::File& program)
     ::close (helperEventEnd);
 
     if (result != 0)
-        processId = -1;
+        return false;
 
-    return result == 0;
+    // A process handle rather than the id: it can be waited on with poll and never names
+    // another process once the helper is gone.
+    processHandle = ::pidfd_open (processId, 0);
+
+    if (processHandle < 0)
+    {
+        ::kill (processId, SIGKILL);
+        ::waitpid (processId, nullptr, 0);
+        return false;
+    }
+
+    ::fcntl (commandChannel, F_SETFL, ::fcntl (commandChannel, F_GETFL) | O_NONBLOCK);
+    return true;
 }
 
-void HelperProcess::readEvents (const std::weak_ptr<FrameHandler>& handler)
+void HelperProcess::readEvents (const std::weak_ptr<Handlers>& weakHandlers)
 {
     FrameReader reader;
     char bytes[65536];
@@ -156,39 +216,103 @@ void HelperProcess::readEvents (const std::weak_ptr<FrameHandler>& handler)
             continue;
 
         if (numRead <= 0)
-            return;
+            break;
 
         reader.append (bytes, static_cast<std::size_t> (numRead));
 
         while (auto frame = reader.nextFrame())
             juce::MessageManager::callAsync (
-                [handler, received = std::move (*frame)]
+                [weakHandlers, received = std::move (*frame)]
                 {
-                    if (auto liveHandler = handler.lock())
-                        (*liveHandler) (received);
+                    if (auto liveHandlers = weakHandlers.lock())
+                        liveHandlers->onFrame (received);
                 });
 
         if (reader.isCorrupt())
-            return;
+            break;
+    }
+
+    // The helper ended, closed its channel or garbled it: in each case it is of no more use.
+    juce::MessageManager::callAsync (
+        [this, weakHandlers]
+        {
+            if (auto liveHandlers = weakHandlers.lock())
+                reapAndReport();
+        });
+}
+
+//==============================================================================
+void HelperProcess::timerCallback()
+{
+    if (isRunning() && sender != nullptr)
+    {
+        sender->flush (now());
+        killIfHung();
     }
 }
 
-void HelperProcess::waitForExit()
+void HelperProcess::killIfHung()
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + kExitWaitMilliseconds;
+    const auto stalled = sender->stalledFor (now());
 
-    while (::waitpid (processId, nullptr, WNOHANG) == 0)
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-        {
-            ::kill (processId, SIGKILL);
-            ::waitpid (processId, nullptr, 0);
-            break;
-        }
+    if (stalled.has_value() && *stalled >= kHangTimeoutMs)
+        killAsHung();
+}
 
-        juce::Thread::sleep (5);
-    }
+void HelperProcess::killAsHung()
+{
+    stopTimer();
 
-    processId = -1;
+    if (! isRunning() || killedAsHung)
+        return;
+
+    // Its channel closes with it, and the reader reports the end as for any other.
+    killedAsHung = true;
+    ::pidfd_send_signal (processHandle, SIGKILL, nullptr, 0);
+}
+
+void HelperProcess::reapAndReport()
+{
+    stopTimer();
+
+    if (! isRunning())
+        return;
+
+    if (! endsWithin (processHandle, kExitGraceMs))
+        ::pidfd_send_signal (processHandle, SIGKILL, nullptr, 0);
+
+    auto howItEnded = reap();
+
+    if (killedAsHung)
+        howItEnded << " (it read nothing for " << kHangTimeoutMs / 1000 << " s)";
+
+    juce::Logger::writeToLog ("Levrin: the browser helper ended: " + howItEnded);
+
+    if (eventReader.joinable())
+        eventReader.join();
+
+    sender.reset();
+    closeChannels();
+
+    // The owner may destroy this object from its handler: nothing of it is touched after.
+    const auto onEnded = handlers->onEnded;
+    onEnded (howItEnded);
+}
+
+juce::String HelperProcess::reap()
+{
+    siginfo_t info{};
+    const auto reaped =
+        ::waitid (kWaitForProcessHandle, static_cast<id_t> (processHandle), &info, WEXITED) == 0;
+    closeIfOpen (processHandle);
+
+    // A host that reaps every child itself may have taken the status first.
+    return reaped ? describeEnd (info) : juce::String ("status unknown");
+}
+
+void HelperProcess::closeChannels()
+{
+    closeIfOpen (commandChannel);
+    closeIfOpen (eventChannel);
 }
 } // namespace levrin::web

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FrameReader.h"
+#include "FrameSender.h"
 
 #include <juce_events/juce_events.h>
 
@@ -16,36 +17,60 @@ namespace levrin::web
 
     Frames from the helper are read on a thread of this class and handed to the message
     thread; none arrives once this object is gone. The helper ends when its command
-    channel closes, so it never outlives the host, even one that is killed. */
-class HelperProcess
+    channel closes, so it never outlives the host, even one that is killed.
+
+    Nothing here waits for the helper: commands are written without blocking, a helper that
+    reads nothing for kHangTimeoutMs while commands wait is killed, and a helper that ends
+    for any reason is reaped and reported once, through onEnded, on the message thread. */
+class HelperProcess : private juce::Timer
 {
 public:
     using FrameHandler = std::function<void (const Frame&)>;
+    using EndHandler = std::function<void (const juce::String& howItEnded)>;
+    using Delivery = FrameSender::Delivery;
 
-    /** Starts the program. onFrame runs on the message thread, once per frame. */
-    HelperProcess (const juce::File& program, FrameHandler onFrame);
+    static constexpr int kHangTimeoutMs = 5000;
 
-    /** Asks the helper to quit and waits for it; a helper that does not end in time is killed. */
-    ~HelperProcess();
+    /** Starts the program. Both handlers run on the message thread: onFrame once per frame,
+        onEnded once after the helper has ended and its end was logged. Neither runs after this
+        object is gone; onEnded may destroy it. */
+    HelperProcess (const juce::File& program, FrameHandler onFrame, EndHandler onEnded);
 
-    bool isRunning() const noexcept { return processId > 0; }
+    /** Asks the helper to quit; one that does not end at once is killed. */
+    ~HelperProcess() override;
 
-    /** Sends a frame to the helper. Message thread only; blocks until the frame is written. */
-    void send (const Frame& frame);
+    bool isRunning() const noexcept { return processHandle >= 0; }
+
+    /** Sends a frame without waiting. A frame that may be dropped is dropped while earlier
+        frames still wait; the others wait in order. Message thread only. */
+    void send (const Frame& frame, Delivery delivery = Delivery::queueWhenBusy);
 
     /** The helper as shipped: next to the plug-in's shared object (or the executable that
         links this code). */
     static juce::File getInstalledProgram();
 
 private:
-    bool start (const juce::File& program);
-    void readEvents (const std::weak_ptr<FrameHandler>& handler);
-    void waitForExit();
+    struct Handlers
+    {
+        FrameHandler onFrame;
+        EndHandler onEnded;
+    };
 
-    pid_t processId = -1;
+    bool start (const juce::File& program);
+    void readEvents (const std::weak_ptr<Handlers>& handlers);
+    void timerCallback() override;
+    void killIfHung();
+    void killAsHung();
+    void reapAndReport();
+    juce::String reap();
+    void closeChannels();
+
+    int processHandle = -1;
     int commandChannel = -1;
     int eventChannel = -1;
-    std::shared_ptr<FrameHandler> frameHandler;
+    std::unique_ptr<FrameSender> sender;
+    bool killedAsHung = false;
+    std::shared_ptr<Handlers> handlers;
     std::thread eventReader;
 
     JUCE_DECLARE_NON_COPYABLE (HelperProcess)

@@ -2,6 +2,7 @@
 
 #include "PageBridgeScripts.h"
 #include "ResourceOrigin.h"
+#include "XErrorTrap.h"
 
 #include <BinaryData.h>
 
@@ -34,9 +35,8 @@ std::string asPayload (const std::vector<std::byte>& data)
 
 WebBrowserComponent::WebBrowserComponent (const Options& optionsToUse)
     : options (optionsToUse)
-    , helper (HelperProcess::getInstalledProgram(), [this] (const Frame& frame) { handleFrame (frame); })
 {
-    helper.send ({ FrameType::initialise, 0, initialisationPayload (options) });
+    startHelper();
 
     for (auto* listener : options.getLifetimeListeners())
         listener->webViewConstructed (this);
@@ -46,12 +46,18 @@ WebBrowserComponent::~WebBrowserComponent()
 {
     for (auto* listener : options.getLifetimeListeners())
         listener->webViewDestructed (this);
+
+    // The helper's window goes first, while the helper still owns it.
+    releaseView();
 }
 
 void WebBrowserComponent::goToURL (const juce::String& url)
 {
-    if (url.startsWith (kResourceRoot))
-        helper.send ({ FrameType::goToUrl, 0, url.toStdString() });
+    if (! url.startsWith (kResourceRoot))
+        return;
+
+    currentUrl = url;
+    helper->send ({ FrameType::goToUrl, 0, url.toStdString() });
 }
 
 void WebBrowserComponent::evaluateJavascript (const juce::String& script, EvaluationCallback callback)
@@ -64,7 +70,13 @@ void WebBrowserComponent::evaluateJavascript (const juce::String& script, Evalua
         pendingEvaluations.emplace (answerId, std::move (callback));
     }
 
-    helper.send ({ FrameType::evaluateScript, answerId, script.toStdString() });
+    helper->send ({ FrameType::evaluateScript, answerId, script.toStdString() });
+}
+
+void WebBrowserComponent::evaluateJavascriptUnlessBusy (const juce::String& script)
+{
+    helper->send ({ FrameType::evaluateScript, 0, script.toStdString() },
+                  HelperProcess::Delivery::dropWhenBusy);
 }
 
 juce::String WebBrowserComponent::getResourceProviderRoot()
@@ -86,12 +98,63 @@ void WebBrowserComponent::resized()
         embeddedView->setBounds (getLocalBounds());
 }
 
+void WebBrowserComponent::visibilityChanged()
+{
+    retryIfShownAgain();
+}
+
+void WebBrowserComponent::parentHierarchyChanged()
+{
+    retryIfShownAgain();
+}
+
+//==============================================================================
+void WebBrowserComponent::startHelper()
+{
+    retry = Retry::none;
+    helperShowedItsWindow = false;
+    helper = std::make_unique<HelperProcess> (
+        HelperProcess::getInstalledProgram(), [this] (const Frame& frame) { handleFrame (frame); },
+        [this] (const juce::String&) { helperEnded(); });
+    helper->send ({ FrameType::initialise, 0, initialisationPayload (options) });
+
+    // A new helper after one ended comes back to the page the view was showing.
+    if (currentUrl.isNotEmpty())
+        helper->send ({ FrameType::goToUrl, 0, currentUrl.toStdString() });
+}
+
+void WebBrowserComponent::helperEnded()
+{
+    releaseView();
+    failPendingEvaluations();
+
+    // A helper that never showed its window is likely to fail again at once: it gets another
+    // try only when the view is shown again, as one that keeps dying does.
+    if (helperShowedItsWindow && restartBudget.tryTake (juce::Time::getMillisecondCounterHiRes()))
+        startHelper();
+    else
+        retry = isShowing() ? Retry::whenHidden : Retry::whenSeenShowing;
+}
+
+void WebBrowserComponent::retryIfShownAgain()
+{
+    const auto showing = isShowing();
+
+    if (retry == Retry::whenSeenShowing && showing)
+        retry = Retry::whenHidden;
+    else if (retry == Retry::whenHidden && ! showing)
+        retry = Retry::whenShown;
+    else if (retry == Retry::whenShown && showing)
+        startHelper();
+}
+
 //==============================================================================
 void WebBrowserComponent::handleFrame (const Frame& frame)
 {
     switch (frame.type)
     {
         case FrameType::windowCreated:
+            helperShowedItsWindow = true;
             embedView (frame.payload);
             break;
         case FrameType::resourceRequested:
@@ -128,6 +191,26 @@ void WebBrowserComponent::embedView (const std::string& windowId)
     resized();
 }
 
+void WebBrowserComponent::releaseView()
+{
+    if (embeddedView == nullptr)
+        return;
+
+    // Releasing the window touches it; when its helper has died it no longer exists.
+    const XErrorTrap trap;
+    embeddedView.reset();
+    repaint();
+}
+
+void WebBrowserComponent::failPendingEvaluations()
+{
+    auto callbacks = std::move (pendingEvaluations);
+    pendingEvaluations.clear();
+
+    for (auto& [answerId, callback] : callbacks)
+        callback (EvaluationResult::failure ("The browser helper ended"));
+}
+
 void WebBrowserComponent::serveResource (std::uint32_t requestId, const juce::String& path)
 {
     const auto& provider = options.getResourceProvider();
@@ -135,12 +218,12 @@ void WebBrowserComponent::serveResource (std::uint32_t requestId, const juce::St
 
     if (! resource.has_value())
     {
-        helper.send ({ FrameType::resourceNotFound, requestId, {} });
+        helper->send ({ FrameType::resourceNotFound, requestId, {} });
         return;
     }
 
-    helper.send ({ FrameType::resourceFound, requestId,
-                   resource->mimeType.toStdString() + '\0' + asPayload (resource->data) });
+    helper->send ({ FrameType::resourceFound, requestId,
+                    resource->mimeType.toStdString() + '\0' + asPayload (resource->data) });
 }
 
 void WebBrowserComponent::handlePageMessage (const juce::String& message)

@@ -3,6 +3,7 @@
 #include "EvaluationResult.h"
 #include "HelperProcess.h"
 #include "PageEventSink.h"
+#include "RestartBudget.h"
 #include "WebBrowserOptions.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -15,7 +16,10 @@ namespace levrin::web
     WebKit inside a helper program, whose window this component embeds.
 
     The view only shows pages of getResourceProviderRoot(): navigation anywhere else and
-    new windows are refused. Message thread only. */
+    new windows are refused. When the helper ends, for whatever reason, the view releases its
+    window, shows nothing (its parent's fill) and starts a new helper with the same page,
+    within the limits of a RestartBudget; past them, when the view is shown again.
+    Message thread only. */
 class WebBrowserComponent : public juce::Component, public PageEventSink
 {
 public:
@@ -35,6 +39,10 @@ public:
         JSON permits) or its error on the message thread; it is dropped if this view goes first. */
     void evaluateJavascript (const juce::String& script, EvaluationCallback callback = nullptr);
 
+    /** Runs a script that the next call supersedes, such as a periodic update: it is dropped
+        when the helper has not yet taken what was sent before. */
+    void evaluateJavascriptUnlessBusy (const juce::String& script);
+
     /** The origin the resource provider serves: "juce://juce.backend/". */
     static juce::String getResourceProviderRoot();
 
@@ -44,10 +52,17 @@ public:
     virtual void pageFinishedLoading (const juce::String& url);
 
     void resized() override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
 
 private:
+    void startHelper();
+    void helperEnded();
+    void retryIfShownAgain();
     void handleFrame (const Frame& frame);
     void embedView (const std::string& windowId);
+    void releaseView();
+    void failPendingEvaluations();
     void serveResource (std::uint32_t requestId, const juce::String& path);
     void handlePageMessage (const juce::String& message);
     void invokeNativeFunction (const juce::var& invocation);
@@ -55,7 +70,21 @@ private:
     NativeFunctionCompletion makeCompletion (const juce::var& resultId);
 
     const Options options;
-    HelperProcess helper;
+    std::unique_ptr<HelperProcess> helper;
+    bool helperShowedItsWindow = false;
+
+    /** After a helper ended that may not restart by itself: a new one starts when the view is
+        shown again, that is seen showing, then hidden, then shown. */
+    enum class Retry
+    {
+        none,
+        whenSeenShowing,
+        whenHidden,
+        whenShown
+    };
+    Retry retry = Retry::none;
+    RestartBudget restartBudget;
+    juce::String currentUrl;
     std::unique_ptr<juce::XEmbedComponent> embeddedView;
     std::map<std::uint32_t, EvaluationCallback> pendingEvaluations;
     std::uint32_t nextEvaluationId = 1;

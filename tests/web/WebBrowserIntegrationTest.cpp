@@ -231,6 +231,83 @@ TEST_F (WebBrowserIntegration, ClosingTheViewEndsTheHelperAndItsWebKitProcesses)
     EXPECT_TRUE (allEndWithin (processes, kProcessEndTimeout));
 }
 
+/** Keeps the framework's log lines that start with a prefix, while it exists. */
+class LogLines : public juce::Logger
+{
+public:
+    explicit LogLines (juce::String prefixToKeep)
+        : prefix (std::move (prefixToKeep))
+    {
+        juce::Logger::setCurrentLogger (this);
+    }
+
+    ~LogLines() override { juce::Logger::setCurrentLogger (nullptr); }
+
+    void logMessage (const juce::String& message) override
+    {
+        if (message.startsWith (prefix))
+            lines.add (message);
+    }
+
+    const juce::String prefix;
+    juce::StringArray lines;
+};
+
+TEST_F (WebBrowserIntegration, AHelperThatKeepsDyingIsRestartedThreeTimesAMinuteThenWhenShownAgain)
+{
+    auto ownHelpers = test::childrenNamed (getpid(), kHelperName);
+    auto log =
+        onMessageThread ([] { return std::make_shared<LogLines> ("Levrin: the browser helper ended: "); });
+    auto second = onMessageThread ([] { return std::make_shared<test::BrowserWindow>(); });
+
+    // Waits for a helper not seen before, whose page has loaded, and kills it.
+    auto killNextHelper = [&]
+    {
+        pid_t helper = 0;
+        EXPECT_TRUE (waitUntil (
+            [&]
+            {
+                helper = newestHelper (ownHelpers);
+                return helper != 0 && second->hasReport ("load");
+            },
+            kPageTimeout));
+        ownHelpers.push_back (helper);
+        onMessageThread ([&] { return second->reports.erase ("load"); });
+        ::kill (helper, SIGKILL);
+    };
+
+    for (int ended = 1; ended <= RestartBudget::kMaxRestarts + 1; ++ended)
+    {
+        killNextHelper();
+        ASSERT_TRUE (waitUntil ([&] { return log->lines.size() == ended; }, kPageTimeout));
+        EXPECT_EQ (onMessageThread ([&] { return log->lines[ended - 1]; }),
+                   "Levrin: the browser helper ended: signal 9");
+    }
+
+    // The fourth end within the minute starts nothing; the view has let go of the dead window.
+    EXPECT_EQ (onMessageThread ([&] { return newestHelper (ownHelpers); }), 0);
+    EXPECT_EQ (onMessageThread ([&] { return second->browser->getNumChildComponents(); }), 0);
+
+    onMessageThread (
+        [&]
+        {
+            second->window.setVisible (false);
+            second->window.setVisible (true);
+            return 0;
+        });
+    killNextHelper();
+    EXPECT_TRUE (
+        waitUntil ([&] { return log->lines.size() == RestartBudget::kMaxRestarts + 2; }, kPageTimeout));
+
+    onMessageThread (
+        [&]
+        {
+            second.reset();
+            log.reset();
+            return 0;
+        });
+}
+
 TEST_F (WebBrowserIntegration, KillingTheHostEndsTheHelperAndItsWebKitProcesses)
 {
     juce::ChildProcess hostProcess;

@@ -29,22 +29,29 @@ function freeLocalAddress() {
 }
 
 export class EditorSession {
-    static async start() {
+    static async start(bundle = process.env.LEVRIN_BUNDLE) {
         const session = new EditorSession();
         session.inspectorAddress = await freeLocalAddress();
-        session.host = await EditorHost.start(process.env.LEVRIN_BUNDLE, inspectorEnvironment(session.inspectorAddress));
+        session.host = await EditorHost.start(bundle, inspectorEnvironment(session.inspectorAddress));
         return session;
     }
 
     /** Opens the editor and waits until its page has loaded and drawn a meter push. */
     async openEditor() {
         const bounds = await this.host.openEditor();
+        await this.connectToPage();
+        return bounds;
+    }
+
+    /** Reads the page that the editor's current helper shows, once it has loaded and drawn a
+        meter push. */
+    async connectToPage() {
+        this.page?.close();
         this.page = await PageInspector.connect(this.inspectorAddress);
         await this.page.waitFor(
             `document.readyState === 'complete' && location.href === 'juce://juce.backend/'
              && document.getElementById('input-db-peak').textContent !== '-inf'`,
             (ready) => ready === true, PAGE_READY_TIMEOUT_MS);
-        return bounds;
     }
 
     /** Closes the editor and waits until the page's processes have ended (the next page's
@@ -97,5 +104,10 @@ export class EditorSession {
     /** The processes under the host that make up the page: the WebKit helper and WebKit's own. */
     pageProcesses() {
         return pageProcessesOf(this.host.pid);
+    }
+
+    /** The pid of the running helper (other than `excluding`), or undefined. */
+    helperPid(excluding) {
+        return this.pageProcesses().find((process) => process.name === 'LevrinWebHelper' && process.pid !== excluding)?.pid;
     }
 }

@@ -30,6 +30,11 @@ export function descendantsOf(pid) {
     return processes.filter((process) => found.slice(1).includes(process.pid));
 }
 
+/** The children of pid that ended and were never collected. */
+export function zombiesOf(pid) {
+    return allProcesses().filter((process) => process.parent === pid && process.state === 'Z');
+}
+
 /** The WebKit helper and WebKit's processes below pid, as {pid, name}. */
 export function pageProcessesOf(pid) {
     return descendantsOf(pid).filter((process) => PAGE_PROCESS_NAMES.some((name) => name.test(process.name)))
