@@ -9,23 +9,25 @@ set -euo pipefail
 root="$(cd "$(dirname "$(realpath "$0")")/.." && pwd)"
 bundle="$(realpath "$1")"
 export LEVRIN_ARTIFACTS_DIR="${2:-$root/build/artifacts/ardour-gui}"
+rm -rf "$LEVRIN_ARTIFACTS_DIR"
 mkdir -p "$LEVRIN_ARTIFACTS_DIR"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+export LEVRIN_SCRATCH_DIR="$work/scratch"
+mkdir -p "$LEVRIN_SCRATCH_DIR"
 
 export HOME="$work/home"
 mkdir -p "$HOME/.local/share"
 source "$root/tests/ardour/ardour-sandbox.sh"
 ardour_sandbox "$work" "$bundle"
 export LEVRIN_SESSION_DIR="$work/session"
-ardour7-lua "$root/tests/ardour/levrin-session.lua" > "$work/session.log" 2>&1 \
-    || { cat "$work/session.log"; echo "FAIL the session with Levrin could not be made"; exit 1; }
 export LEVRIN_SESSION_FILE="$LEVRIN_SESSION_DIR/levrin.ardour"
 
 # An existing marker file skips the first-run wizard. The settings offer the dummy
-# backend and keep it as the engine the user chose last, with a moving signal, so
-# the engine starts without the Audio/MIDI Setup dialog.
+# backend and keep it, with a moving signal, as the engine the user chose last: the
+# Audio/MIDI Setup dialog that follows the box about the session's changed device
+# comes with it chosen.
 touch "$XDG_CONFIG_HOME/ardour7/.a7"
 cat > "$XDG_CONFIG_HOME/ardour7/config" << 'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -47,4 +49,9 @@ cat > "$XDG_CONFIG_HOME/ardour7/config" << 'EOF'
 </Ardour>
 EOF
 
-"$root/scripts/run-under-xvfb.sh" node --experimental-websocket "$root/scripts/ardour-gui-check.js"
+# The headless session script runs on the same X server: the plug-in opens a display even
+# there, and without one the framework falls back to display :0, whoever owns it.
+"$root/scripts/run-under-xvfb.sh" bash -c '
+    ardour7-lua "$1" > "$2" 2>&1 || { cat "$2"; echo "FAIL the session with Levrin could not be made"; exit 1; }
+    exec node --experimental-websocket "$3"' \
+    _ "$root/tests/ardour/levrin-session.lua" "$work/session.log" "$root/scripts/ardour-gui-check.js"
