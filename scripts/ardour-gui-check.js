@@ -65,9 +65,13 @@ const scratchShot = (name) => screenshot(join(scratch, `${name}.png`));
 async function step(shotName, name, action) {
     stepNumber += 1;
     const startedAt = Date.now();
-    const note = await action();
-    if (!ardour.running)
-        throw new Error(`Ardour ended during "${name}": ${JSON.stringify(ardour.ended)}`);
+    const ardourEnded = ardour.exited.then((ended) => { throw new Error(`Ardour ended: ${JSON.stringify(ended)}`); });
+    let note;
+    try {
+        note = await Promise.race([action(), ardourEnded]);
+    } catch (error) {
+        throw new Error(`${name}: ${error.message}`);
+    }
     await until('no uncollected child of Ardour', () => ardour.zombies().length === 0, ZOMBIE_TIMEOUT_MS)
         .catch(() => { throw new Error(`uncollected children of Ardour: ${JSON.stringify(ardour.zombies())}`); });
     const file = await shot(shotName);
