@@ -161,6 +161,9 @@ void LevrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, numSamples);
 
+    // A change of gain offset or trim that met another writer of the Learn record.
+    publishedSnapshot.finishDeferredReturnToIdle();
+
     const auto numChannels = juce::jmin (2, buffer.getNumChannels());
     const auto totalGainDB =
         gainOffsetValue->load (std::memory_order_relaxed) + trimValue->load (std::memory_order_relaxed);
@@ -564,6 +567,8 @@ bool LevrinAudioProcessor::toggleLearn() noexcept
 void LevrinAudioProcessor::timerCallback()
 {
     finishLearnIfPending();
+    // Also while no audio runs, a deferred return to idle is not left waiting.
+    publishedSnapshot.finishDeferredReturnToIdle();
 }
 
 void LevrinAudioProcessor::finishLearnIfPending()
@@ -642,6 +647,7 @@ void LevrinAudioProcessor::parameterChanged (const juce::String& parameterID, fl
     if (publishedSnapshot.publishedLearnState() != LearnSnapshot::done)
         return;
 
+    // Host automation arrives on the audio thread: this tries once and never waits.
     publishedSnapshot.returnToIdleIfDone();
 }
 

@@ -17,9 +17,11 @@
 
     Threads: processBlock runs on the audio thread; prepareToPlay,
     releaseResources and the state calls on the host's thread; the editor, the
-    Learn finish and the page's native functions on the message thread. Values
-    that cross threads are atomics; the Learn record crosses as a whole
-    through a sequence counter.
+    Learn finish and the page's native functions on the message thread. The
+    parameter listener runs on the thread that changed the value: the audio
+    thread itself for automation a host passes with a block. Values that cross
+    threads are atomics; the Learn record crosses as a whole through a
+    sequence counter.
 */
 class LevrinAudioProcessor final : public juce::AudioProcessor,
                                    private juce::Timer,

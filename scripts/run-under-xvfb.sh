@@ -2,28 +2,37 @@
 # run-under-xvfb.sh <command...>
 # Runs one command on an X server of its own with openbox, which the framework
 # needs for its window-manager atoms, and stops both afterwards. The server takes
-# the first free display number, so any number of suites can run at the same time.
+# the first free display number from 90 up, so any number of suites can run at the same time.
 set -euo pipefail
 
+# Display numbers from 90 up: the framework falls back to :0 when DISPLAY is unset, so tests
+# that run without a display must never find one of these servers there.
 displayFile="$(mktemp)"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3> "$displayFile" > /dev/null 2>&1 &
-xvfbPid=$!
+xvfbPid=""
 windowManagerPid=""
 
 stopServers ()
 {
     [ -n "$windowManagerPid" ] && kill "$windowManagerPid" 2> /dev/null && wait "$windowManagerPid" 2> /dev/null
-    kill "$xvfbPid" 2> /dev/null && wait "$xvfbPid" 2> /dev/null
+    [ -n "$xvfbPid" ] && kill "$xvfbPid" 2> /dev/null && wait "$xvfbPid" 2> /dev/null
     rm -f "$displayFile"
     true
 }
 trap stopServers EXIT
 
-# Xvfb writes its display number once it accepts connections.
-for _ in $(seq 400); do
+# Xvfb writes its display number once it accepts connections, and ends at once when another
+# server holds the number.
+for number in $(seq 90 199); do
+    Xvfb ":$number" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3> "$displayFile" > /dev/null 2>&1 &
+    xvfbPid=$!
+    for _ in $(seq 400); do
+        [ -s "$displayFile" ] && break
+        kill -0 "$xvfbPid" 2> /dev/null || break
+        sleep 0.05
+    done
     [ -s "$displayFile" ] && break
-    kill -0 "$xvfbPid" 2> /dev/null || break
-    sleep 0.05
+    kill "$xvfbPid" 2> /dev/null; wait "$xvfbPid" 2> /dev/null || true
+    xvfbPid=""
 done
 [ -s "$displayFile" ] || { echo "run-under-xvfb.sh: Xvfb did not start" >&2; exit 1; }
 

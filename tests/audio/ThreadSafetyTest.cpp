@@ -63,30 +63,31 @@ TEST (SharedLearnSnapshotStress, ReadersOnlyEverSeeWholePublicationsOfConcurrent
             [&, firstSerial, publishOne]
             {
                 for (int i = 0; i < publicationsPerWriter; ++i)
-                    if (publishOne (firstSerial + 4 * i))
-                        ++publications;
+                    publications += publishOne (firstSerial + 4 * i);
                 --writersRunning;
             });
     };
 
     std::vector<std::thread> threads;
-    // As the audio thread publishes: never waits, gives up when another writer is inside.
-    threads.push_back (writer (
-        1, [&] (int serial) { return shared.tryPublish (stressRecord (serial, LearnSnapshot::measuring)); }));
+    // As the audio thread publishes: never waits, gives up when another writer
+    // is inside; first it finishes a return to idle that a listener deferred.
+    threads.push_back (writer (1,
+                               [&] (int serial)
+                               {
+                                   return (int) shared.finishDeferredReturnToIdle() +
+                                          (int) shared.tryPublish (
+                                              stressRecord (serial, LearnSnapshot::measuring));
+                               }));
     // As the Learn finish publishes the done record.
     threads.push_back (writer (2,
                                [&] (int serial)
                                {
                                    shared.publish (stressRecord (serial, LearnSnapshot::done));
-                                   return true;
+                                   return 1;
                                }));
-    // As parameter listeners on two threads return a done record to idle.
-    threads.push_back (writer (3,
-                               [&] (int)
-                               {
-                                   shared.returnToIdleIfDone();
-                                   return true;
-                               }));
+    // As a parameter listener returns a done record to idle, or defers that
+    // when another writer is inside.
+    threads.push_back (writer (3, [&] (int) { return (int) shared.returnToIdleIfDone(); }));
 
     for (int r = 0; r < numReaders; ++r)
         threads.emplace_back (

@@ -1,10 +1,12 @@
 // The published Learn record: whole records, the counter, the conditional
-// return to idle, and readers that never see a mix while writers publish.
+// return to idle (at once, or deferred past another writer), and readers that
+// never see a mix while writers publish.
 
-#include "learn/SharedLearnSnapshot.h"
+#include "learn/SharedLearnSnapshotProbe.h"
 
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 TEST (SharedLearnSnapshot, PublicationsCountTwiceAndReadBackWhole)
 {
@@ -26,6 +28,8 @@ TEST (SharedLearnSnapshot, ReturnToIdleOnlyFromDoneKeepingTheOtherFields)
     shared.publish (measuring);
     EXPECT_FALSE (shared.returnToIdleIfDone());
     EXPECT_EQ (shared.read(), measuring);
+    // Nothing changed, so nothing was published.
+    EXPECT_EQ (shared.sequence(), 2u);
 
     auto done = measuring;
     done.learnState = 2;
@@ -36,6 +40,94 @@ TEST (SharedLearnSnapshot, ReturnToIdleOnlyFromDoneKeepingTheOtherFields)
     idle.learnState = 0;
     EXPECT_EQ (shared.read(), idle);
     EXPECT_EQ (shared.publishedLearnState(), 0);
+}
+
+namespace
+{
+const LearnSnapshot kDone{ 2, 3, -20.0f, -21.0f, -18.0f, -6.0f, 12.0f };
+const LearnSnapshot kNewerDone{ 2, 0, -30.0f, -31.0f, -28.0f, -9.0f, 4.0f };
+const LearnSnapshot kMeasuring{ 1, 1, -25.0f, -26.0f, -27.0f, -7.0f, 0.5f };
+
+LearnSnapshot idleFrom (LearnSnapshot record)
+{
+    record.learnState = 0;
+    return record;
+}
+} // namespace
+
+TEST (SharedLearnSnapshot, DeferredReturnToIdleEndsOnlyTheDoneRecordItsChangeSaw)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<LearnSnapshot> publishedMeanwhile;
+        LearnSnapshot expected;
+    };
+
+    const Case cases[] = {
+        { "nothing published meanwhile", {}, idleFrom (kDone) },
+        { "a newer finish published its done record", { kNewerDone }, kNewerDone },
+        { "a new run published a measuring record", { kMeasuring }, kMeasuring },
+        { "a new run and its finish", { kMeasuring, kNewerDone }, kNewerDone },
+    };
+
+    for (const auto& c : cases)
+    {
+        SharedLearnSnapshot shared;
+        SharedLearnSnapshotProbe otherWriter{ shared };
+        shared.publish (kDone);
+
+        otherWriter.enter();
+        EXPECT_FALSE (shared.returnToIdleIfDone()) << c.what;
+        otherWriter.leave();
+        EXPECT_EQ (shared.read(), kDone) << c.what;
+
+        for (const auto& record : c.publishedMeanwhile)
+            shared.publish (record);
+
+        EXPECT_EQ (shared.finishDeferredReturnToIdle(), c.expected.learnState == 0) << c.what;
+        EXPECT_EQ (shared.read(), c.expected) << c.what;
+        EXPECT_EQ (shared.publishedLearnState(), c.expected.learnState) << c.what;
+    }
+}
+
+TEST (SharedLearnSnapshot, DeferredReturnToIdleOutlastsAWriterThatHoldsOffItsFinish)
+{
+    SharedLearnSnapshot shared;
+    SharedLearnSnapshotProbe otherWriter{ shared };
+    shared.publish (kDone);
+
+    otherWriter.enter();
+    shared.returnToIdleIfDone();
+    EXPECT_FALSE (shared.finishDeferredReturnToIdle());
+    otherWriter.leave();
+
+    EXPECT_TRUE (shared.finishDeferredReturnToIdle());
+    EXPECT_EQ (shared.read(), idleFrom (kDone));
+    // Nothing waits any more: a later done record stays.
+    shared.publish (kNewerDone);
+    EXPECT_FALSE (shared.finishDeferredReturnToIdle());
+    EXPECT_EQ (shared.read(), kNewerDone);
+}
+
+TEST (SharedLearnSnapshot, OfTwoDeferredReturnsToIdleTheLaterStands)
+{
+    SharedLearnSnapshot shared;
+    SharedLearnSnapshotProbe otherWriter{ shared };
+    shared.publish (kDone);
+
+    otherWriter.enter();
+    shared.returnToIdleIfDone();
+    otherWriter.leave();
+    shared.publish (kNewerDone);
+
+    // A second change saw the newer done record, and also met a writer.
+    otherWriter.enter();
+    shared.returnToIdleIfDone();
+    otherWriter.leave();
+
+    EXPECT_TRUE (shared.finishDeferredReturnToIdle());
+    EXPECT_EQ (shared.read(), idleFrom (kNewerDone));
 }
 
 TEST (SharedLearnSnapshot, ConcurrentWritersNeverLetAReaderSeeAMix)
@@ -53,7 +145,7 @@ TEST (SharedLearnSnapshot, ConcurrentWritersNeverLetAReaderSeeAMix)
 
     auto writer = [&] (int32_t base, bool tryOnly)
     {
-        for (int32_t n = base; !stop.load(); n += 2)
+        for (int32_t n = base; ! stop.load(); n += 2)
         {
             if (tryOnly)
                 shared.tryPublish (recordFor (n));
@@ -69,8 +161,8 @@ TEST (SharedLearnSnapshot, ConcurrentWritersNeverLetAReaderSeeAMix)
     {
         const auto r = shared.read();
         const auto v = (float) r.learnConfidence;
-        if (r.learnState != 0 && !(r.momentaryLUFS == v && r.shortTermLUFS == v && r.integratedLUFS == v &&
-                                   r.samplePeakDBFS == v && r.learnElapsedSeconds == v))
+        if (r.learnState != 0 && ! (r.momentaryLUFS == v && r.shortTermLUFS == v && r.integratedLUFS == v &&
+                                    r.samplePeakDBFS == v && r.learnElapsedSeconds == v))
             ++mixed;
     }
 

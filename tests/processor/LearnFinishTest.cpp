@@ -1,8 +1,10 @@
 // The end of a Learn run: the decision, the offset written to "gain_offset",
-// the done record, and the return to idle on an outside change.
+// the done record, and the return to idle on an outside change, also when
+// the change meets another writer of the record.
 
 #include "ProcessorFixture.h"
 #include "dsp/Loudness.h"
+#include "learn/SharedLearnSnapshotProbe.h"
 
 namespace
 {
@@ -41,6 +43,14 @@ void stageStoppedRun (ProcessorRig& rig, const FinishCase& c)
     probe.learnElapsedSamples() = c.elapsedSeconds * rig.rate;
     probe.learnMeasurementMode() = 0;
     probe.finishPending() = true;
+}
+
+/** Three seconds of a full-scale tone learned and finished: the record is done. */
+LearnSnapshot learnToDone (ProcessorRig& rig)
+{
+    rig.runLearn (sine (997.0, 48000.0, 1.0), rig.seconds (3.0));
+    rig.deliverFinish();
+    return rig.processor.readLearnSnapshot();
 }
 } // namespace
 
@@ -165,10 +175,7 @@ TEST (LearnFinish, OutsideChangesReturnToIdleButLearnsOwnWriteDoesNot)
     for (const auto& change : changes)
     {
         ProcessorRig rig;
-        rig.runLearn (sine (997.0, 48000.0, 1.0), rig.seconds (3.0));
-        rig.deliverFinish();
-
-        const auto done = rig.processor.readLearnSnapshot();
+        const auto done = learnToDone (rig);
         ASSERT_EQ (done.learnState, 2);
         // A 0 LUFS programme, target -18: Learn wrote -18 dB (setting it again is no change).
         ASSERT_NEAR (rig.parameter ("gain_offset"), -18.0f, 1e-4);
@@ -188,5 +195,38 @@ TEST (LearnFinish, OutsideChangesReturnToIdleButLearnsOwnWriteDoesNot)
             EXPECT_EQ (after, done) << change.id;
             EXPECT_EQ (rig.processor.learnSnapshotSequence(), sequence) << change.id;
         }
+    }
+}
+
+TEST (LearnFinish, AChangeThatMeetsAnotherWriterReturnsToIdleAtTheNextBlockOrTimerTick)
+{
+    struct Finisher
+    {
+        const char* what;
+        std::function<void (ProcessorRig&)> run;
+    };
+
+    const Finisher finishers[] = {
+        { "the next block", [] (ProcessorRig& rig) { rig.run (constant (0.1f), 512); } },
+        { "the message thread's timer", [] (ProcessorRig& rig) { rig.probe.timerTick(); } },
+    };
+
+    for (const auto& finisher : finishers)
+    {
+        ProcessorRig rig;
+        const auto done = learnToDone (rig);
+        ASSERT_EQ (done.learnState, 2);
+
+        SharedLearnSnapshotProbe otherWriter{ rig.probe.publishedSnapshot() };
+        otherWriter.enter();
+        rig.setParameter ("trim", 1.5f);
+        otherWriter.leave();
+        EXPECT_EQ (rig.processor.readLearnSnapshot(), done) << finisher.what;
+
+        finisher.run (rig);
+
+        auto expected = done;
+        expected.learnState = 0;
+        EXPECT_EQ (rig.processor.readLearnSnapshot(), expected) << finisher.what;
     }
 }

@@ -23,6 +23,9 @@ struct LevrinProcessorProbe
     int& learnNumChannels() { return processor.learnNumChannels; }
     bool wasLearning() const { return processor.wasLearning; }
     std::atomic<bool>& finishPending() { return processor.finishPending; }
+    SharedLearnSnapshot& publishedSnapshot() { return processor.publishedSnapshot; }
+    /** One tick of the processor's message-thread timer. */
+    void timerTick() { processor.timerCallback(); }
 };
 
 /** A frame generator: (frame index, channel) -> sample. */

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "learn/SharedLearnSnapshot.h"
+
+#include <gtest/gtest.h>
+
+/** Holds a writer inside the shared Learn record, as another thread can be at
+    the moment a parameter change arrives, and lets it leave without writing. */
+struct SharedLearnSnapshotProbe
+{
+    SharedLearnSnapshot& shared;
+    uint32_t claimed = 0;
+
+    void enter() { ASSERT_TRUE (shared.tryClaim (claimed)); }
+    void leave() { shared.withdraw (claimed); }
+};
