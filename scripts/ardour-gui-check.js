@@ -1,8 +1,8 @@
 // Levrin's editor in Ardour 7's own window, driven as a user drives it: the mixer strip's entry
 // double-clicked, LEARN clicked twice, the WebKit helper killed and later stopped, a click into
 // the plug-in window, the window closed with its title bar and opened again, the session saved
-// and Ardour quit with its keys. After every step Ardour must still run and have no uncollected
-// child; each step leaves a screenshot. The page is read through WebKit's remote inspector.
+// and Ardour quit with its keys. After every step Ardour must still run and have collected every
+// helper that ended; each step leaves a screenshot. The page is read through WebKit's remote inspector.
 // Environment: LEVRIN_SESSION_FILE (the session's .ardour file), LEVRIN_ARTIFACTS_DIR (the steps'
 // screenshots and Ardour's output), LEVRIN_SCRATCH_DIR (screenshots taken while waiting).
 import { statSync, writeFileSync } from 'node:fs';
@@ -12,6 +12,7 @@ import { inspectorEnvironment } from '../tests/e2e/support/page-inspector.js';
 import { freeLocalAddress } from '../tests/e2e/support/editor-session.js';
 import { hasEnded } from '../tests/e2e/support/processes.js';
 import { click, differingBytes, screenshot } from '../tests/e2e/support/screen.js';
+import { until, within } from '../tests/e2e/support/waiting.js';
 import { ArdourApp } from './ardour-gui/ardour-app.js';
 import { LevrinPage } from './ardour-gui/levrin-page.js';
 import { pluginEntryCentre } from './ardour-gui/plugin-entry.js';
@@ -19,7 +20,6 @@ import {
     closeButtonCentre, doubleClick, pressKeysIn, screenSize, untitledWindows, visibleWindows, waitForNoWindow,
     waitForWindow, windowBox,
 } from './ardour-gui/x-windows.js';
-import { until, within } from './ardour-gui/waiting.js';
 
 const sessionFile = process.env.LEVRIN_SESSION_FILE;
 const shots = process.env.LEVRIN_ARTIFACTS_DIR;
@@ -61,7 +61,7 @@ async function shot(name) {
 const scratchShot = (name) => screenshot(join(scratch, `${name}.png`));
 
 /** Runs one step, named `shotName` in its screenshot; afterwards Ardour must run and have
-    collected its children. */
+    collected every helper that ended. */
 async function step(shotName, name, action) {
     stepNumber += 1;
     const startedAt = Date.now();
@@ -72,8 +72,8 @@ async function step(shotName, name, action) {
     } catch (error) {
         throw new Error(`${name}: ${error.message}`);
     }
-    await until('no uncollected child of Ardour', () => ardour.zombies().length === 0, ZOMBIE_TIMEOUT_MS)
-        .catch(() => { throw new Error(`uncollected children of Ardour: ${JSON.stringify(ardour.zombies())}`); });
+    await until('no uncollected helper', () => ardour.helperZombies().length === 0, ZOMBIE_TIMEOUT_MS)
+        .catch(() => { throw new Error(`${name}: uncollected helpers: ${JSON.stringify(ardour.helperZombies())}`); });
     const file = await shot(shotName);
     console.log(`PASS ${name} (${seconds(Date.now() - startedAt)})${note ? `: ${note}` : ''}\n     ${file}`);
 }

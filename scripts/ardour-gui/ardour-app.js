@@ -1,5 +1,5 @@
 // Ardour 7 started on a session file, as a user starts it, as a child process: what it writes is
-// kept as its log; its helper and uncollected children are read from /proc.
+// kept as its log; its helper and uncollected helpers are read from /proc.
 import { spawn } from 'node:child_process';
 
 import { pageProcessesOf, zombiesOf } from '../../tests/e2e/support/processes.js';
@@ -33,8 +33,10 @@ export class ArdourApp {
             .find((process) => process.name === 'LevrinWebHelper' && process.pid !== excluding)?.pid;
     }
 
-    zombies() {
-        return zombiesOf(this.pid);
+    /** Helpers that ended and were not collected. Ardour's own short-lived children (such as
+        gsettings) are its business and may wait a moment for it. */
+    helperZombies() {
+        return zombiesOf(this.pid).filter((process) => process.name === 'LevrinWebHelper');
     }
 
     /** What Levrin logged each time its helper ended. */

@@ -1,5 +1,5 @@
 // Waiting on conditions with a bound, never for a fixed time.
-const POLL_MS = 100;
+const POLL_MS = 50;
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
