@@ -31,7 +31,8 @@ for number in $(seq 90 199); do
         sleep 0.05
     done
     [ -s "$displayFile" ] && break
-    kill "$xvfbPid" 2> /dev/null; wait "$xvfbPid" 2> /dev/null || true
+    kill "$xvfbPid" 2> /dev/null || true
+    wait "$xvfbPid" 2> /dev/null || true
     xvfbPid=""
 done
 [ -s "$displayFile" ] || { echo "run-under-xvfb.sh: Xvfb did not start" >&2; exit 1; }

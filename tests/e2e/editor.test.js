@@ -1,16 +1,21 @@
 // The built bundle in the project's host with its editor and page in a real window, driven as a
 // user drives it: a real pointer and keyboard on the X screen, screenshots of the screen, and the
 // host's own view of the parameters, gestures and saved state. The page's texts are read through
-// WebKit's remote inspector. Audio plays in real time throughout.
+// WebKit's remote inspector. Audio plays in real time throughout. Every step waits on what it
+// needs (a value, a window, a picture that changed), so a loaded machine only makes it slower.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { artifactsDir } from '../page/support/artifacts.js';
+import { lookDifferences, measureLookExpression } from '../page/support/shared-look.js';
 import {
     EditorSession, RESOURCE_MISS, gainOffsetRange, toDecibels, toNormalised, trimRange,
 } from './support/editor-session.js';
-import { click, differingBytes, dragUp, pressKeys, screenshot } from './support/screen.js';
+import { pollUntil } from './support/poll.js';
+import {
+    click, differingBytes, dragUp, moveTo, pressKeys, screenshot, waitForTopLevelWindow,
+} from './support/screen.js';
 
 const PAGE_WIDTH = 380;
 const PAGE_HEIGHT = 500;
@@ -21,6 +26,7 @@ const LEARN_PEAK_CEILING_DBFS = -4;
 const LEARN_OFFSET_TOLERANCE_DB = 0.1;  // page readouts round to 0.1, the offset lands on a 0.1 grid
 const LEARN_RUN_SECONDS = 5.5;
 const PUSH_COUNT_SECONDS = 3;
+const CHANGE_TIMEOUT_MS = 5000;         // a loaded machine is slower, never this slow
 // A 33 ms timer gives 30.3; a loaded machine only delays ticks, so the floor is loose and
 // the ceiling tight: it catches a missing push or a timer at the wrong interval.
 const PUSHES_PER_SECOND = { min: 10, max: 32 };
@@ -33,8 +39,15 @@ const METER_BARS = ['input-meter-l-container', 'input-meter-r-container',
 
 const shots = artifactsDir();
 const shotPath = (name) => join(shots, name);
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const numberIn = (text) => Number.parseFloat(text.replace(/[^0-9.+-]/g, ''));
+
+/** Clicks the gear and waits until the settings popover is shown (or hidden). */
+async function clickGear(session, { shown }) {
+    const gear = await session.screenCentre('gear-btn');
+    await click(gear.x, gear.y);
+    await session.page.waitFor("document.getElementById('settings-popover').hidden",
+        (hidden) => hidden === !shown, CHANGE_TIMEOUT_MS);
+}
 
 /** A host per group of tests; it must end cleanly, with no page file missing from its log. */
 function hostedEditor() {
@@ -69,12 +82,14 @@ describe('the editor opened in the host while audio plays', () => {
             "document.querySelector('.meter-section').classList.contains('mode-lufs')"), true);
 
         const first = await screenshot(shotPath('01-editor-open-a.png'));
-        await pause(500);
-        const second = await screenshot(shotPath('01-editor-open-b.png'));
-        let changed = 0;
-        for (const bar of METER_BARS)
-            changed += await differingBytes(first, second, await session.screenRect(bar));
-        assert.ok(changed > 0, 'the meter bars look the same half a second apart');
+        const bars = await Promise.all(METER_BARS.map((bar) => session.screenRect(bar)));
+        await pollUntil(async () => {
+            const second = await screenshot(shotPath('01-editor-open-b.png'));
+            let changed = 0;
+            for (const rect of bars)
+                changed += await differingBytes(first, second, rect);
+            return changed;
+        }, (changed) => changed > 0, CHANGE_TIMEOUT_MS, 'the number of bytes that differ in the meter bars on screen');
 
         // Host automation reaches the open page the same way.
         await host.setParameter('Gain Offset', toNormalised(gainOffsetRange, 0));
@@ -82,6 +97,21 @@ describe('the editor opened in the host while audio plays', () => {
         await host.setParameter('Meter Mode', 2 / 3); // VU
         await session.waitForText('gain-value', '+0.0');
         await session.waitForText('trim-value', '+0.0 dB');
+    });
+
+    test('computes the look the Chromium page tests hold, the language select included', async () => {
+        const { session } = context;
+        await clickGear(session, { shown: true });
+        // The pointer leaves the gear, whose tip would cover the popover, and the tip fades out.
+        const popover = await session.screenRect('settings-popover');
+        await moveTo(popover.x + 12, popover.y + popover.height / 2);
+        await session.page.waitFor("getComputedStyle(document.getElementById('tooltip')).opacity",
+            (opacity) => opacity === '0', CHANGE_TIMEOUT_MS);
+        await screenshot(shotPath('settings-popover.png'),
+            { x: popover.x - 10, y: popover.y - 10, width: popover.width + 20, height: popover.height + 20 });
+
+        assert.deepEqual(lookDifferences(await session.page.evaluate(measureLookExpression())), []);
+        await clickGear(session, { shown: false });
     });
 
     test('pushes the meters to the page about 30 times a second', async () => {
@@ -92,7 +122,8 @@ describe('the editor opened in the host while audio plays', () => {
             window.updateMeters = (record) => { window.e2ePushCount += 1; draw(record); };
             return true;
         })()`);
-        await pause(PUSH_COUNT_SECONDS * 1000);
+        // A measuring window, not a wait for something to happen.
+        await new Promise((resolve) => setTimeout(resolve, PUSH_COUNT_SECONDS * 1000));
         const perSecond = (await page.evaluate('window.e2ePushCount')) / PUSH_COUNT_SECONDS;
         console.log(`meter pushes: ${perSecond.toFixed(1)} per second`);
         assert.ok(perSecond >= PUSHES_PER_SECOND.min && perSecond <= PUSHES_PER_SECOND.max, `${perSecond}/s`);
@@ -140,27 +171,25 @@ describe('the editor opened in the host while audio plays', () => {
         const knob = await session.screenCentre('gain-knob');
 
         await dragUp(knob.x, knob.y, KNOB_DRAG_PIXELS);
-        await pause(300);
 
-        assert.deepEqual(await session.host.takeGestures(), { 'Gain Offset': { begins: 1, ends: 1 } });
+        assert.deepEqual(await session.gesturesOnceEnded(), { 'Gain Offset': { begins: 1, ends: 1 } });
         const hostDb = toDecibels(gainOffsetRange, (await session.host.parameter('Gain Offset')).value);
-        const shownDb = numberIn(await session.text('gain-value'));
+        const shownDb = numberIn(await session.page.waitFor("document.getElementById('gain-value').textContent",
+            (text) => Math.abs(numberIn(text) - hostDb) <= 0.05, CHANGE_TIMEOUT_MS));
         console.log(`knob drag: ${before.toFixed(2)} dB to ${hostDb.toFixed(2)} dB, page shows ${shownDb}`);
         assert.ok(hostDb > before + 1, `${before} dB to ${hostDb} dB`);
-        assert.ok(Math.abs(hostDb - shownDb) <= 0.05, `host ${hostDb} dB, page ${shownDb} dB`);
         await screenshot(shotPath('04-knob-dragged.png'));
     });
 
     test('French chosen in the settings is saved and paints a fresh instance in French', async () => {
         const { session } = context;
-        const gear = await session.screenCentre('gear-btn');
-        await click(gear.x, gear.y);
-        await session.page.waitFor("document.getElementById('settings-popover').hidden", (hidden) => !hidden, 3000);
+        await clickGear(session, { shown: true });
 
-        // The select opens WebKit's own pop-up menu; the keyboard picks the entry after English.
+        // The select opens WebKit's own pop-up menu; once it is on screen, the keyboard picks the
+        // entry after English.
         const select = await session.screenCentre('lang-select');
         await click(select.x, select.y);
-        await pause(500);
+        await waitForTopLevelWindow(session.helperPid(), CHANGE_TIMEOUT_MS);
         await pressKeys('Down', 'Return');
         await session.page.waitFor('document.documentElement.lang', (lang) => lang === 'fr', 5000);
         await session.waitForText('learn-btn', 'MESURER');

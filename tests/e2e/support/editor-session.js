@@ -4,6 +4,7 @@ import { createServer } from 'node:net';
 
 import { EditorHost } from './editor-host.js';
 import { PageInspector, inspectorEnvironment } from './page-inspector.js';
+import { pollUntil } from './poll.js';
 import { hasEnded, pageProcessesOf } from './processes.js';
 
 const PAGE_READY_TIMEOUT_MS = 20000;
@@ -62,12 +63,8 @@ export class EditorSession {
         this.page = undefined;
         await this.host.closeEditor();
 
-        const deadline = Date.now() + PROCESS_END_TIMEOUT_MS;
-        while (!pageProcesses.every((process) => hasEnded(process.pid))) {
-            if (Date.now() > deadline)
-                throw new Error(`still running after the editor closed: ${JSON.stringify(pageProcesses)}`);
-            await new Promise((resolve) => setTimeout(resolve, 100));
-        }
+        await pollUntil(() => pageProcesses.filter((process) => !hasEnded(process.pid)),
+            (running) => running.length === 0, PROCESS_END_TIMEOUT_MS, 'the page processes after the editor closed');
         return pageProcesses;
     }
 
@@ -106,8 +103,25 @@ export class EditorSession {
         return pageProcessesOf(this.host.pid);
     }
 
-    /** The pid of the running helper (other than `excluding`), or undefined. */
+    /** The running WebKit helper's process id (other than `excluding`), or undefined: its
+        windows, pop-up menus included, carry it. */
     helperPid(excluding) {
         return this.pageProcesses().find((process) => process.name === 'LevrinWebHelper' && process.pid !== excluding)?.pid;
+    }
+
+    /** The host's gesture counts, summed over reads until every gesture begun has ended. */
+    async gesturesOnceEnded(timeoutMs = 5000) {
+        const total = {};
+        const addCounts = (counts) => {
+            for (const [name, { begins, ends }] of Object.entries(counts)) {
+                total[name] ??= { begins: 0, ends: 0 };
+                total[name].begins += begins;
+                total[name].ends += ends;
+            }
+            return total;
+        };
+        return pollUntil(async () => addCounts(await this.host.takeGestures()),
+            (counts) => Object.keys(counts).length > 0 && Object.values(counts).every(({ begins, ends }) => ends >= begins),
+            timeoutMs, 'the gestures reported to the host');
     }
 }

@@ -3,11 +3,10 @@
 // inspector protocol on that address. Nothing in the plug-in is changed for this.
 // Needs node's WebSocket (node --experimental-websocket on node 20).
 
+import { pollUntil } from './poll.js';
+
 const CONNECT_TIMEOUT_MS = 20000;
 const EVALUATION_TIMEOUT_MS = 5000;
-const RETRY_PAUSE_MS = 100;
-
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** The environment that makes a WebKit program serve its inspector on the address. */
 export function inspectorEnvironment(address) {
@@ -16,21 +15,11 @@ export function inspectorEnvironment(address) {
 
 export class PageInspector {
     /** Connects to the inspector at the address once its page is listed. */
-    static async connect(address) {
-        const deadline = Date.now() + CONNECT_TIMEOUT_MS;
-        for (;;) {
-            try {
-                const socketPath = await PageInspector.pageSocketPath(address);
-                if (socketPath !== null)
-                    return await new PageInspector().open(`ws://${address}${socketPath}`);
-            } catch (error) {
-                if (Date.now() > deadline)
-                    throw new Error(`no page inspector at ${address}: ${error.message}`);
-            }
-            if (Date.now() > deadline)
-                throw new Error(`no page listed by the inspector at ${address}`);
-            await pause(RETRY_PAUSE_MS);
-        }
+    static connect(address) {
+        return pollUntil(async () => {
+            const socketPath = await PageInspector.pageSocketPath(address);
+            return socketPath === null ? null : new PageInspector().open(`ws://${address}${socketPath}`);
+        }, (inspector) => inspector !== null, CONNECT_TIMEOUT_MS, `the page inspector at ${address}`);
     }
 
     /** The WebSocket path of the first page the inspector lists, or null. */
@@ -52,7 +41,15 @@ export class PageInspector {
             this.socket.onerror = () => reject(new Error(`cannot open ${url}`));
             this.socket.onmessage = (event) => this.receive(JSON.parse(event.data));
             this.socket.onopen = () => resolve(this);
+            // A helper that ends takes its inspector with it: say so at once, not after a timeout.
+            this.socket.onclose = () => this.rejectPending('the inspector connection closed');
         });
+    }
+
+    rejectPending(reason) {
+        for (const request of this.pending.values())
+            request.reject(new Error(reason));
+        this.pending.clear();
     }
 
     close() {
@@ -85,6 +82,8 @@ export class PageInspector {
 
     /** The value of a script expression in the page, as JSON carries it. */
     evaluate(expression) {
+        if (this.socket.readyState !== WebSocket.OPEN)
+            return Promise.reject(new Error('the inspector connection is closed'));
         if (this.targetId === null)
             return Promise.reject(new Error('the inspector lists no page target'));
 
@@ -108,20 +107,7 @@ export class PageInspector {
     }
 
     /** Evaluates the expression until its value passes the check; resolves with that value. */
-    async waitFor(expression, check, timeoutMs) {
-        const deadline = Date.now() + timeoutMs;
-        let last;
-        for (;;) {
-            try {
-                last = await this.evaluate(expression);
-                if (check(last))
-                    return last;
-            } catch (error) {
-                last = error.message;
-            }
-            if (Date.now() > deadline)
-                throw new Error(`${expression} stayed ${JSON.stringify(last)}`);
-            await pause(RETRY_PAUSE_MS);
-        }
+    waitFor(expression, check, timeoutMs) {
+        return pollUntil(() => this.evaluate(expression), check, timeoutMs, expression);
     }
 }

@@ -7,15 +7,20 @@ import { promisify } from 'node:util';
 const run = promisify(execFile);
 const DRAG_STEP_PIXELS = 5;
 
-export async function screenshot(file) {
-    await run('import', ['-window', 'root', file]);
+/** A screenshot of the whole screen, or of the rectangle {x, y, width, height} of it. */
+export async function screenshot(file, rect) {
+    const crop = rect === undefined ? [] : ['-crop', geometryOf(rect), '+repage'];
+    await run('import', ['-window', 'root', ...crop, file]);
     return file;
+}
+
+function geometryOf(rect) {
+    return `${Math.round(rect.width)}x${Math.round(rect.height)}+${Math.round(rect.x)}+${Math.round(rect.y)}`;
 }
 
 /** The raw RGB bytes of a rectangle {x, y, width, height} of a screenshot. */
 export async function regionPixels(file, rect) {
-    const crop = `${Math.round(rect.width)}x${Math.round(rect.height)}+${Math.round(rect.x)}+${Math.round(rect.y)}`;
-    const { stdout } = await run('convert', [file, '-crop', crop, '+repage', '-depth', '8', 'rgb:-'],
+    const { stdout } = await run('convert', [file, '-crop', geometryOf(rect), '+repage', '-depth', '8', 'rgb:-'],
         { encoding: 'buffer', maxBuffer: 64 * 1024 * 1024 });
     return stdout;
 }
@@ -28,6 +33,22 @@ export async function differingBytes(firstFile, secondFile, rect) {
         if (first[i] !== second[i])
             ++count;
     return count;
+}
+
+/** Waits until the process has a window mapped straight on the root window, as a pop-up menu
+    is (an embedded window stands deeper); resolves with its id. */
+export async function waitForTopLevelWindow(pid, timeoutMs) {
+    try {
+        const { stdout } = await run('xdotool', ['search', '--sync', '--maxdepth', '1', '--onlyvisible', '--pid', String(pid)],
+            { timeout: timeoutMs });
+        return stdout.trim();
+    } catch (error) {
+        throw new Error(`no window of process ${pid} mapped on the root window within ${timeoutMs} ms: ${error.message}`);
+    }
+}
+
+export async function moveTo(x, y) {
+    await run('xdotool', ['mousemove', '--sync', String(Math.round(x)), String(Math.round(y))]);
 }
 
 export async function click(x, y) {

@@ -5,9 +5,9 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { artifactsDir } from '../support/artifacts.js';
 import { PAGE_HEIGHT_PX, PAGE_WIDTH_PX, startPageFixture } from '../support/page.js';
-
-// Sub-pixel layout: boxes that must line up may differ by rounding only.
-const LAYOUT_TOLERANCE_PX = 0.6;
+import {
+    BOX_TOLERANCE_PX as LAYOUT_TOLERANCE_PX, SHARED_LOOK, lookDifferences, measureLook,
+} from '../support/shared-look.js';
 
 const COOL_GRADIENT = 'linear-gradient(to top, rgb(90, 122, 78), rgb(107, 142, 78), rgb(139, 168, 112))';
 
@@ -91,26 +91,14 @@ describe('initial look', () => {
         assert.equal(frame.userSelect, 'none');
         assert.equal(frame.cursor, 'default');
 
-        const expectedBoxes = [
-            ['.header', { x: 8, y: 8, width: 364, height: 22 }],
-            ['#input-meter-group', { x: 8, width: 72 }],
-            ['.center-section', { x: 88, width: 204 }],
-            ['#output-meter-group', { x: 300, width: 72 }],
-            ['.meter-scale', { width: 17 }],
-            ['#input-meter-l-container', { width: 24.5 }],
-            ['.learn-btn', { width: 121 }],
-            ['#gain-knob', { width: 48, height: 48 }],
-            ['#trim-knob', { width: 36, height: 36 }],
-            ['#gear-btn', { x: 346, y: 8, width: 18, height: 18 }],
-        ];
-        for (const [selector, expected] of expectedBoxes) {
-            const box = await boxOf(page, selector);
-            for (const [side, value] of Object.entries(expected)) assertNear(box[side], value, `${selector} ${side}`);
-        }
-        const utility = await boxOf(page, '.utility-row');
-        assertNear(utility.bottom, PAGE_HEIGHT_PX - 8, 'utility row sits on the container\'s padding');
         const body = await boxOf(page, '.meter-body');
         assert.ok(body.height > 320, `meter bodies take the remaining height (${body.height} px)`);
+    });
+
+    test('styles and boxes are those the plug-in\'s WebKitGTK must compute too', async (t) => {
+        const page = await openLoadedPage(t);
+        await page.evaluate(() => { document.getElementById('settings-popover').hidden = false; });
+        assert.deepEqual(lookDifferences(await page.evaluate(measureLook, SHARED_LOOK)), []);
     });
 
     test('bars start empty with the cool gradient; caps at the bottom, strips clear', async (t) => {
@@ -268,7 +256,11 @@ describe('Chinese text', () => {
         await page.evaluate(async () => {
             const { LABELS } = await import('/js/i18n.js');
             document.documentElement.lang = 'zh-Hans';
-            document.getElementById('learn-btn').textContent = LABELS['ui.learning']['zh-Hans'].t;
+            const button = document.getElementById('learn-btn');
+            button.textContent = LABELS['ui.learning']['zh-Hans'].t;
+            // The inspector reports the fonts of laid-out text only; a busy machine may not have
+            // drawn a frame before it is asked.
+            button.getBoundingClientRect();
         });
         const session = await page.context().newCDPSession(page);
         await session.send('DOM.enable');
