@@ -11,9 +11,8 @@ scripts="$(dirname "$(realpath "$0")")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# Keep Ardour's plug-in cache and settings out of the user's home.
-export XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
-export VST3_PATH="$(dirname "$bundle")"
+source "$scripts/ardour-sandbox.sh"
+ardour_sandbox "$work" "$bundle"
 export LEVRIN_SESSION_DIR="$work/session"
 session_file="$LEVRIN_SESSION_DIR/levrin.ardour"
 
@@ -41,9 +40,6 @@ set_saved_language () {
 # The automation stage measures levels with a Lua DSP probe, found in the user's scripts.
 mkdir -p "$XDG_CONFIG_HOME/ardour7/scripts"
 cp "$scripts/levrin-probe.lua" "$XDG_CONFIG_HOME/ardour7/scripts/"
-
-# Ardour finds VST3 plug-ins only through its scan cache.
-LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f "$bundle"
 
 ardour7-lua "$scripts/levrin-session.lua"
 

@@ -12,35 +12,23 @@ import { artifactsDir } from '../page/support/artifacts.js';
 import { EditorSession, gainOffsetRange, toNormalised } from './support/editor-session.js';
 import { hasEnded, zombiesOf } from './support/processes.js';
 import { click, regionPixels, screenshot } from './support/screen.js';
+import { until } from './support/waiting.js';
 
 const ENDED_LOG = 'Levrin: the browser helper ended: ';
 const CONDITION_TIMEOUT_MS = 20000;      // generous: CI runs every suite at once
 const STOP_SECONDS = 10;
 const SHORT_STOP_MS = 2000;
 const COMMAND_ANSWER_BOUND_MS = 2000;    // a host blocked on the helper would not answer for seconds
-const POLL_MS = 50;
 
 const shots = artifactsDir();
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function until(what, check, timeoutMs = CONDITION_TIMEOUT_MS) {
-    const deadline = Date.now() + timeoutMs;
-    for (;;) {
-        const value = await check();
-        if (value)
-            return value;
-        if (Date.now() > deadline)
-            throw new Error(`timed out waiting for ${what}`);
-        await pause(POLL_MS);
-    }
-}
 
 const endedLines = (session) => session.host.log.split('\n').filter((line) => line.startsWith(ENDED_LOG));
 
 /** Waits for a helper other than `oldPid` and its page with the gain offset shown as `shown`;
     resolves with the new helper's pid and the milliseconds it took. */
 async function pageBackAfter(session, oldPid, shown, startedAt) {
-    const newPid = await until('a new helper', () => session.helperPid(oldPid));
+    const newPid = await until('a new helper', () => session.helperPid(oldPid), CONDITION_TIMEOUT_MS);
     await session.connectToPage();
     await session.waitForText('gain-value', shown, CONDITION_TIMEOUT_MS);
     return { newPid, elapsedMs: Date.now() - startedAt };
@@ -108,7 +96,7 @@ describe('the helper stopped while the editor is open', () => {
         console.log(`slowest host answer while the helper was stopped: ${slowestMs} ms`);
         assert.ok(slowestMs < COMMAND_ANSWER_BOUND_MS, `${slowestMs} ms`);
 
-        await until('the stopped helper to be ended', () => hasEnded(stopped));
+        await until('the stopped helper to be ended', () => hasEnded(stopped), CONDITION_TIMEOUT_MS);
         assert.equal(endedLines(session).length, 1, session.host.log);
         assert.match(endedLines(session)[0], /signal 9/);
 
@@ -154,7 +142,8 @@ describe("the page's web process killed", () => {
         process.kill(webProcess.pid, 'SIGKILL');
         await session.host.setParameter('Gain Offset', toNormalised(gainOffsetRange, -1.5));
         await until('a new web process', () => session.pageProcesses().some(
-            (process) => /^WebKitWebProces/.test(process.name) && process.pid !== webProcess.pid));
+            (process) => /^WebKitWebProces/.test(process.name) && process.pid !== webProcess.pid),
+            CONDITION_TIMEOUT_MS);
         await session.connectToPage();
         await session.waitForText('gain-value', '-1.5');
         assert.equal(session.helperPid(), helper);
@@ -178,12 +167,12 @@ describe('a helper that exits as soon as it starts', () => {
     test('leaves the host unaffected, the editor black, and logs its end once', async () => {
         const { session } = context;
         const editor = await session.host.openEditor();
-        await until('the end to be logged', () => endedLines(session).length > 0);
+        await until('the end to be logged', () => endedLines(session).length > 0, CONDITION_TIMEOUT_MS);
         const shot = join(shots, 'helper-exits-at-start.png');
         await until('the editor painted all black', async () => {
             const pixels = await regionPixels(await screenshot(shot), editor);
             return pixels.length > 0 && pixels.every((byte) => byte === 0);
-        });
+        }, CONDITION_TIMEOUT_MS);
         const set = await session.host.setParameter('Gain Offset', toNormalised(gainOffsetRange, 2));
         assert.ok(Math.abs(set.value - toNormalised(gainOffsetRange, 2)) < 1e-6, JSON.stringify(set));
         assert.deepEqual(endedLines(session), [`${ENDED_LOG}exit status 7`]);

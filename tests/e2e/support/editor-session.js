@@ -18,7 +18,7 @@ export const toNormalised = (range, db) => (db - range.startDb) / (range.endDb -
 export const toDecibels = (range, normalised) => range.startDb + normalised * (range.endDb - range.startDb);
 
 /** A local address with a port that nothing listens on now. */
-function freeLocalAddress() {
+export function freeLocalAddress() {
     return new Promise((resolve, reject) => {
         const server = createServer();
         server.on('error', reject);

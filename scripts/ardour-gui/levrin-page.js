@@ -1,0 +1,62 @@
+// Levrin's page as the current WebKit helper shows it, read through WebKit's remote inspector.
+import { PageInspector } from '../../tests/e2e/support/page-inspector.js';
+
+const READY_TIMEOUT_MS = 30000;
+const TEXT_TIMEOUT_MS = 20000;
+
+export class LevrinPage {
+    /** Connects to the page listed at the inspector's address once it has loaded and drawn a meter push. */
+    static async connect(address) {
+        const inspector = await PageInspector.connect(address);
+        try {
+            await inspector.waitFor(
+                `document.readyState === 'complete' && location.href === 'juce://juce.backend/'
+                 && document.getElementById('input-db-peak').textContent !== '-inf'`,
+                (ready) => ready === true, READY_TIMEOUT_MS);
+        } catch (error) {
+            inspector.close();
+            throw error;
+        }
+        return new LevrinPage(inspector);
+    }
+
+    constructor(inspector) {
+        this.inspector = inspector;
+    }
+
+    close() {
+        this.inspector.close();
+    }
+
+    evaluate(expression) {
+        return this.inspector.evaluate(expression);
+    }
+
+    text(id) {
+        return this.evaluate(`document.getElementById(${JSON.stringify(id)}).textContent`);
+    }
+
+    waitForText(id, check, timeoutMs = TEXT_TIMEOUT_MS) {
+        return this.inspector.waitFor(`document.getElementById(${JSON.stringify(id)}).textContent`, check, timeoutMs);
+    }
+
+    /** The centre of an element on the screen, given where the page's view is. */
+    async screenCentre(id, viewBox) {
+        const { x, y, width, height } = JSON.parse(await this.evaluate(
+            `JSON.stringify(document.getElementById(${JSON.stringify(id)}).getBoundingClientRect())`));
+        return { x: viewBox.x + x + width / 2, y: viewBox.y + y + height / 2 };
+    }
+
+    /** Waits until the page has drawn `count` meter pushes from now on. */
+    async waitForMeterPushes(count, timeoutMs) {
+        await this.evaluate(`(() => {
+            if (window.checkPushCount === undefined) {
+                const draw = window.updateMeters;
+                window.updateMeters = (record) => { window.checkPushCount += 1; draw(record); };
+            }
+            window.checkPushCount = 0;
+            return true;
+        })()`);
+        return this.inspector.waitFor('window.checkPushCount', (pushes) => pushes >= count, timeoutMs);
+    }
+}
