@@ -12,7 +12,7 @@ import { inspectorEnvironment } from '../tests/e2e/support/page-inspector.js';
 import { freeLocalAddress } from '../tests/e2e/support/editor-session.js';
 import { hasEnded } from '../tests/e2e/support/processes.js';
 import { click, differingBytes, screenshot } from '../tests/e2e/support/screen.js';
-import { until, within } from '../tests/e2e/support/waiting.js';
+import { until, within } from '../tests/e2e/support/poll.js';
 import { ArdourApp } from './ardour-gui/ardour-app.js';
 import { LevrinPage } from './ardour-gui/levrin-page.js';
 import { pluginEntryCentre } from './ardour-gui/plugin-entry.js';

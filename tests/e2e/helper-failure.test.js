@@ -12,7 +12,7 @@ import { artifactsDir } from '../page/support/artifacts.js';
 import { EditorSession, gainOffsetRange, toNormalised } from './support/editor-session.js';
 import { hasEnded, zombiesOf } from './support/processes.js';
 import { click, regionPixels, screenshot } from './support/screen.js';
-import { until } from './support/waiting.js';
+import { until } from './support/poll.js';
 
 const ENDED_LOG = 'Levrin: the browser helper ended: ';
 const CONDITION_TIMEOUT_MS = 20000;      // generous: CI runs every suite at once
@@ -53,9 +53,12 @@ describe('the helper killed while the editor is open', () => {
     test('the page comes back by itself; click, close, reopen and quit stay clean', async () => {
         const { session } = context;
         await session.openEditor();
+        const centre = await session.screenCentre('gain-value');
         const killed = session.helperPid();
         const startedAt = Date.now();
         process.kill(killed, 'SIGKILL');
+        // A user clicks at once, while the view may still hold the dead helper's window.
+        await click(centre.x, centre.y);
 
         // Changed while no page is there: the new page must show it.
         await session.host.setParameter('Gain Offset', toNormalised(gainOffsetRange, 3.5));
@@ -67,7 +70,6 @@ describe('the helper killed while the editor is open', () => {
         assert.deepEqual(zombiesOf(session.host.pid), []);
         assert.deepEqual(endedLines(session), [`${ENDED_LOG}signal 9`]);
 
-        const centre = await session.screenCentre('gain-value');
         await click(centre.x, centre.y);
         await session.closeEditor();
         await session.openEditor();

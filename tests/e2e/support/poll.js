@@ -20,3 +20,21 @@ export async function pollUntil(read, check, timeoutMs, what) {
         await new Promise((resolve) => setTimeout(resolve, POLL_INTERVAL_MS));
     }
 }
+
+/** Resolves with the first truthy value of check(). */
+export function until(what, check, timeoutMs) {
+    return pollUntil(check, Boolean, timeoutMs, what);
+}
+
+/** The promise's outcome, or a failure once the time is up. */
+export async function within(what, promise, timeoutMs) {
+    let timer;
+    const timeUp = new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error(`timed out after ${timeoutMs / 1000} s waiting for ${what}`)), timeoutMs);
+    });
+    try {
+        return await Promise.race([promise, timeUp]);
+    } finally {
+        clearTimeout(timer);
+    }
+}
