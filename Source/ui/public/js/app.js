@@ -401,7 +401,13 @@ function byId(id) {
 
 function setText(id, text) {
     const element = byId(id);
-    if (element) element.textContent = text;
+    if (element) showText(element, text);
+}
+
+// A text already shown is left alone: rewriting it would still have the browser
+// lay the element out and repaint it, at every meter push.
+function showText(element, text) {
+    if (element.textContent !== text) element.textContent = text;
 }
 
 /** Paints now and on every value or properties change of a bridge state. */
@@ -623,7 +629,7 @@ function updateLearnPanel(record) {
     } else {
         cell.removeAttribute("data-i18n");
         cell.dataset.label = "--";
-        cell.textContent = "--";
+        showText(cell, "--");
     }
     cell.className = "learn-info-value " + (grade ? grade.className : "");
 }
@@ -692,7 +698,7 @@ function applyLabel(element) {
     }
     const text = trLabel(key, uiLanguage, vars);
     element.dataset.label = text;
-    element.textContent = text;
+    showText(element, text);
 }
 
 function applyI18nAttributes(element) {
