@@ -296,7 +296,7 @@ void HelperProcess::reapAndReport()
 
     // The owner may destroy this object from its handler: nothing of it is touched after.
     const auto onEnded = handlers->onEnded;
-    onEnded (howItEnded);
+    onEnded();
 }
 
 juce::String HelperProcess::reap()

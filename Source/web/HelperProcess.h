@@ -26,7 +26,7 @@ class HelperProcess : private juce::Timer
 {
 public:
     using FrameHandler = std::function<void (const Frame&)>;
-    using EndHandler = std::function<void (const juce::String& howItEnded)>;
+    using EndHandler = std::function<void()>;
     using Delivery = FrameSender::Delivery;
 
     static constexpr int kHangTimeoutMs = 5000;

@@ -116,7 +116,7 @@ void WebBrowserComponent::startHelper()
     helperShowedItsWindow = false;
     helper = std::make_unique<HelperProcess> (
         HelperProcess::getInstalledProgram(), [this] (const Frame& frame) { handleFrame (frame); },
-        [this] (const juce::String&) { helperEnded(); });
+        [this] { helperEnded(); });
     helper->send ({ FrameType::initialise, 0, initialisationPayload (options) });
 
     // A new helper after one ended comes back to the page the view was showing.
