@@ -168,10 +168,12 @@ describe('a helper that exits as soon as it starts', () => {
 
     test('leaves the host unaffected, the editor black, and logs its end once', async () => {
         const { session } = context;
-        const editor = await session.host.openEditor();
+        await session.host.openEditor();
         await until('the end to be logged', () => endedLines(session).length > 0, CONDITION_TIMEOUT_MS);
         const shot = join(shots, 'helper-exits-at-start.png');
         await until('the editor painted all black', async () => {
+            // Asked afresh: the window manager may move the window after it opened.
+            const editor = await session.host.openEditor();
             const pixels = await regionPixels(await screenshot(shot), editor);
             return pixels.length > 0 && pixels.every((byte) => byte === 0);
         }, CONDITION_TIMEOUT_MS);
