@@ -6,7 +6,7 @@
 # Usage: ardour-gui-check.sh <absolute path to Levrin.vst3> [screenshot folder]
 set -euo pipefail
 
-root="$(cd "$(dirname "$(realpath "$0")")/.." && pwd)"
+root="$(cd "$(dirname "$(realpath "$0")")/../../.." && pwd)"
 bundle="$(realpath "$1")"
 export LEVRIN_ARTIFACTS_DIR="${2:-$root/build/artifacts/ardour-gui}"
 rm -rf "$LEVRIN_ARTIFACTS_DIR"
@@ -54,4 +54,4 @@ EOF
 "$root/scripts/run-under-xvfb.sh" bash -c '
     ardour7-lua "$1" > "$2" 2>&1 || { cat "$2"; echo "FAIL the session with Levrin could not be made"; exit 1; }
     exec node --experimental-websocket "$3"' \
-    _ "$root/tests/ardour/levrin-session.lua" "$work/session.log" "$root/scripts/ardour-gui-check.js"
+    _ "$root/tests/ardour/levrin-session.lua" "$work/session.log" "$root/tests/ardour/gui/ardour-gui-check.js"

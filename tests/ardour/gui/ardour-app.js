@@ -2,7 +2,7 @@
 // kept as its log; its helper and uncollected helpers are read from /proc.
 import { spawn } from 'node:child_process';
 
-import { pageProcessesOf, zombiesOf } from '../../tests/e2e/support/processes.js';
+import { pageProcessesOf, zombiesOf } from '../../e2e/support/processes.js';
 
 // Ardour's own output goes to stdout, Levrin's to stderr: a line may start amid another.
 const HELPER_ENDED = /Levrin: the browser helper ended: [^\n]*/g;

@@ -8,18 +8,18 @@
 import { statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { inspectorEnvironment } from '../tests/e2e/support/page-inspector.js';
-import { freeLocalAddress } from '../tests/e2e/support/editor-session.js';
-import { hasEnded } from '../tests/e2e/support/processes.js';
-import { click, differingBytes, screenshot } from '../tests/e2e/support/screen.js';
-import { until, within } from '../tests/e2e/support/poll.js';
-import { ArdourApp } from './ardour-gui/ardour-app.js';
-import { LevrinPage } from './ardour-gui/levrin-page.js';
-import { pluginEntryCentre } from './ardour-gui/plugin-entry.js';
+import { inspectorEnvironment } from '../../e2e/support/page-inspector.js';
+import { freeLocalAddress } from '../../e2e/support/editor-session.js';
+import { hasEnded } from '../../e2e/support/processes.js';
+import { click, differingBytes, screenshot } from '../../e2e/support/screen.js';
+import { until, within } from '../../e2e/support/poll.js';
+import { ArdourApp } from './ardour-app.js';
+import { LevrinPage } from './levrin-page.js';
+import { pluginEntryCentre } from './plugin-entry.js';
 import {
     closeButtonCentre, doubleClick, pressKeysIn, screenSize, untitledWindows, visibleWindows, waitForNoWindow,
     waitForWindow, windowBox,
-} from './ardour-gui/x-windows.js';
+} from './x-windows.js';
 
 const sessionFile = process.env.LEVRIN_SESSION_FILE;
 const shots = process.env.LEVRIN_ARTIFACTS_DIR;

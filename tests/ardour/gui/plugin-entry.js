@@ -1,7 +1,7 @@
 // Where the plug-in's entry sits in the mixer strip's processor box, found in a screenshot: Ardour's
 // default theme fills a plug-in entry before the fader with a dark red that nothing else in the
 // mixer of a one-track session shows over a wide run of pixels.
-import { regionPixels } from '../../tests/e2e/support/screen.js';
+import { regionPixels } from '../../e2e/support/screen.js';
 
 const MIN_RUN_PIXELS = 40;
 const ENTRY_HEIGHT_PIXELS = { min: 10, max: 30 };

@@ -1,5 +1,5 @@
 // Levrin's page as the current WebKit helper shows it, read through WebKit's remote inspector.
-import { PageInspector } from '../../tests/e2e/support/page-inspector.js';
+import { PageInspector } from '../../e2e/support/page-inspector.js';
 
 const READY_TIMEOUT_MS = 30000;
 const TEXT_TIMEOUT_MS = 20000;

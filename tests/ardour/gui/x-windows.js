@@ -3,7 +3,7 @@
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 
-import { until } from '../../tests/e2e/support/poll.js';
+import { until } from '../../e2e/support/poll.js';
 
 const run = promisify(execFile);
 // Openbox's close button, counted from the frame's right edge; its centre is half the title bar down.
