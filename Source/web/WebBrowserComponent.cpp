@@ -47,9 +47,6 @@ WebBrowserComponent::~WebBrowserComponent()
 {
     for (auto* listener : options.getLifetimeListeners())
         listener->webViewDestructed (this);
-
-    // The helper's window goes first, while the helper still owns it.
-    releaseView();
 }
 
 void WebBrowserComponent::goToURL (const juce::String& url)
