@@ -7,15 +7,12 @@
 //     scripts/run-under-xvfb.sh node --experimental-websocket bench/page-shots.js <folder>
 //
 // Compare two folders picture by picture, e.g. `compare -metric AE -fuzz 2% a.png b.png diff.png`.
-import { execFile } from 'node:child_process';
 import { mkdirSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { promisify } from 'node:util';
 
 import { EditorSession } from '../tests/e2e/support/editor-session.js';
-import { screenshot } from '../tests/e2e/support/screen.js';
+import { moveTo, regionPixels, screenshot } from '../tests/e2e/support/screen.js';
 
-const run = promisify(execFile);
 const folder = process.argv[2];
 const SETTLE_TIMEOUT_MS = 5000;
 const amplitude = (db) => 10 ** (db / 20);
@@ -50,11 +47,8 @@ function drawOnly(page, record) {
 }
 
 /** The editor's rectangle of a screenshot, as bytes, to see when the picture stops changing. */
-async function editorPicture(file, { x, y, width, height }) {
-    await screenshot(file);
-    const { stdout } = await run('convert', [file, '-crop', `${width}x${height}+${x}+${y}`, '+repage', 'rgb:-'],
-        { encoding: 'buffer', maxBuffer: 16 * 1024 * 1024 });
-    return stdout;
+async function editorPicture(file, bounds) {
+    return regionPixels(await screenshot(file), bounds);
 }
 
 /** Waits until the page has no transition running and two screenshots in a row agree. */
@@ -76,7 +70,7 @@ mkdirSync(folder, { recursive: true });
 const session = await EditorSession.start();
 try {
     await session.openEditor();
-    await run('xdotool', ['mousemove', '1279', '799']); // the screen's corner: nothing on the page is hovered
+    await moveTo(1279, 799); // the screen's corner: nothing on the page is hovered
     const bounds = await session.host.openEditor();
     for (const { name, mode, learnState } of SHOTS) {
         await session.host.setParameter('Meter Mode', mode / 3);
@@ -85,9 +79,8 @@ try {
         await drawOnly(session.page, { ...RECORD, learnState });
         const screen = join(folder, `${name}-screen.png`);
         await settledPicture(session, screen, bounds);
-        const { x, y, width, height } = bounds;
-        await run('convert', [screen, '-crop', `${width}x${height}+${x}+${y}`, '+repage', join(folder, `${name}.png`)]);
         rmSync(screen);
+        await screenshot(join(folder, `${name}.png`), bounds);
         console.log(join(folder, `${name}.png`));
     }
 } finally {

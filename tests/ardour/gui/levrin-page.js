@@ -1,5 +1,5 @@
 // Levrin's page as the current WebKit helper shows it, read through WebKit's remote inspector.
-import { PageInspector } from '../../e2e/support/page-inspector.js';
+import { connectToReadyPage } from '../../e2e/support/editor-session.js';
 
 const READY_TIMEOUT_MS = 30000;
 const TEXT_TIMEOUT_MS = 20000;
@@ -7,17 +7,7 @@ const TEXT_TIMEOUT_MS = 20000;
 export class LevrinPage {
     /** Connects to the page listed at the inspector's address once it has loaded and drawn a meter push. */
     static async connect(address) {
-        const inspector = await PageInspector.connect(address);
-        try {
-            await inspector.waitFor(
-                `document.readyState === 'complete' && location.href === 'juce://juce.backend/'
-                 && document.getElementById('input-db-peak').textContent !== '-inf'`,
-                (ready) => ready === true, READY_TIMEOUT_MS);
-        } catch (error) {
-            inspector.close();
-            throw error;
-        }
-        return new LevrinPage(inspector);
+        return new LevrinPage(await connectToReadyPage(address, READY_TIMEOUT_MS));
     }
 
     constructor(inspector) {

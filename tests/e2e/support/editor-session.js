@@ -29,6 +29,21 @@ export function freeLocalAddress() {
     });
 }
 
+/** The inspector of the page listed at the address, once the page has loaded and drawn a meter push. */
+export async function connectToReadyPage(address, timeoutMs = PAGE_READY_TIMEOUT_MS) {
+    const page = await PageInspector.connect(address);
+    try {
+        await page.waitFor(
+            `document.readyState === 'complete' && location.href === 'juce://juce.backend/'
+             && document.getElementById('input-db-peak').textContent !== '-inf'`,
+            (ready) => ready === true, timeoutMs);
+    } catch (error) {
+        page.close();
+        throw error;
+    }
+    return page;
+}
+
 export class EditorSession {
     static async start(bundle = process.env.LEVRIN_BUNDLE) {
         const session = new EditorSession();
@@ -48,11 +63,7 @@ export class EditorSession {
         meter push. */
     async connectToPage() {
         this.page?.close();
-        this.page = await PageInspector.connect(this.inspectorAddress);
-        await this.page.waitFor(
-            `document.readyState === 'complete' && location.href === 'juce://juce.backend/'
-             && document.getElementById('input-db-peak').textContent !== '-inf'`,
-            (ready) => ready === true, PAGE_READY_TIMEOUT_MS);
+        this.page = await connectToReadyPage(this.inspectorAddress);
     }
 
     /** Closes the editor and waits until the page's processes have ended (the next page's
