@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -21,18 +22,21 @@ void keepChannelsFromChildren()
 int main (int argc, char** argv)
 {
     if (::fcntl (kCommandChannel, F_GETFD) < 0 || ::fcntl (kEventChannel, F_GETFD) < 0)
-        return 2;
+        return static_cast<int> (levrin::web::HelperExitStatus::channelsMissing);
 
     keepChannelsFromChildren();
     std::signal (SIGPIPE, SIG_IGN);
 
-    // The plug-in embeds the view through XEmbed, which only X11 offers.
+    // A process group of its own holds this program and WebKit's processes, and nothing of the
+    // host, so they can be ended together.
+    ::setpgid (0, 0);
+
+    // The plug-in embeds the views through XEmbed, which only X11 offers.
     gdk_set_allowed_backends ("x11");
 
     if (! gtk_init_check (&argc, &argv))
-        return 3;
+        return static_cast<int> (levrin::web::HelperExitStatus::noDisplay);
 
     levrin::web::WebHelper helper (kCommandChannel, kEventChannel);
-    helper.run();
-    return 0;
+    return static_cast<int> (helper.run());
 }

@@ -19,6 +19,7 @@ std::string Frame::encode() const
     std::string bytes;
     bytes.reserve (kHeaderBytes + payload.size());
     appendLittleEndian (bytes, static_cast<std::uint32_t> (type));
+    appendLittleEndian (bytes, view);
     appendLittleEndian (bytes, id);
     appendLittleEndian (bytes, static_cast<std::uint32_t> (payload.size()));
     bytes += payload;

@@ -20,7 +20,7 @@ std::optional<Frame> FrameReader::nextFrame()
     if (corrupt || buffer.size() - readPosition < Frame::kHeaderBytes)
         return std::nullopt;
 
-    const auto payloadBytes = readWordAt (readPosition + 8);
+    const auto payloadBytes = readWordAt (readPosition + 12);
 
     if (payloadBytes > kMaxPayloadBytes)
     {
@@ -33,7 +33,8 @@ std::optional<Frame> FrameReader::nextFrame()
 
     Frame frame;
     frame.type = static_cast<FrameType> (readWordAt (readPosition));
-    frame.id = readWordAt (readPosition + 4);
+    frame.view = readWordAt (readPosition + 4);
+    frame.id = readWordAt (readPosition + 8);
     frame.payload = buffer.substr (readPosition + Frame::kHeaderBytes, payloadBytes);
     readPosition += Frame::kHeaderBytes + payloadBytes;
     return frame;

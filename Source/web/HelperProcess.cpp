@@ -86,7 +86,13 @@ double now()
 } // namespace
 
 HelperProcess::HelperProcess (const juce::File& program, FrameHandler onFrame, EndHandler onEnded)
-    : handlers (std::make_shared<Handlers> (Handlers{ std::move (onFrame), std::move (onEnded) }))
+    : handlers (
+          std::make_shared<Handlers> (Handlers{ [this, onFrame = std::move (onFrame)] (const Frame& frame)
+                                                {
+                                                    heardFromHelper = true;
+                                                    onFrame (frame);
+                                                },
+                                                std::move (onEnded) }))
 {
     if (! start (program))
     {
@@ -255,8 +261,13 @@ void HelperProcess::killIfHung()
 {
     const auto stalled = sender->stalledFor (now());
 
-    if (stalled.has_value() && *stalled >= kHangTimeoutMs)
+    if (stalled.has_value() && *stalled >= currentHangTimeoutMs())
         killAsHung();
+}
+
+int HelperProcess::currentHangTimeoutMs() const noexcept
+{
+    return heardFromHelper ? kHangTimeoutMs : kStartTimeoutMs;
 }
 
 void HelperProcess::killAsHung()
@@ -284,7 +295,7 @@ void HelperProcess::reapAndReport()
     auto howItEnded = reap();
 
     if (killedAsHung)
-        howItEnded << " (it read nothing for " << kHangTimeoutMs / 1000 << " s)";
+        howItEnded << " (it read nothing for " << currentHangTimeoutMs() / 1000 << " s)";
 
     juce::Logger::writeToLog ("Levrin: the browser helper ended: " + howItEnded);
 

@@ -31,6 +31,10 @@ public:
 
     static constexpr int kHangTimeoutMs = 5000;
 
+    /** Until its first frame the helper is starting (GTK, WebKit's context), which a loaded
+        machine can stretch well beyond kHangTimeoutMs: it gets this long instead. */
+    static constexpr int kStartTimeoutMs = 30000;
+
     /** Starts the program. Both handlers run on the message thread: onFrame once per frame,
         onEnded once after the helper has ended and its end was logged. Neither runs after this
         object is gone; onEnded may destroy it. */
@@ -60,6 +64,7 @@ private:
     void readEvents (const std::weak_ptr<Handlers>& handlers);
     void timerCallback() override;
     void killIfHung();
+    int currentHangTimeoutMs() const noexcept;
     void killAsHung();
     void reapAndReport();
     juce::String reap();
@@ -70,6 +75,7 @@ private:
     int eventChannel = -1;
     std::unique_ptr<FrameSender> sender;
     bool killedAsHung = false;
+    bool heardFromHelper = false;
     std::shared_ptr<Handlers> handlers;
     std::thread eventReader;
 

@@ -2,6 +2,7 @@
 
 #include "FrameworkXErrorFilter.h"
 #include "PageBridgeScripts.h"
+#include "PeerViewability.h"
 #include "ResourceOrigin.h"
 
 #include <BinaryData.h>
@@ -35,9 +36,10 @@ std::string asPayload (const std::vector<std::byte>& data)
 
 WebBrowserComponent::WebBrowserComponent (const Options& optionsToUse)
     : options (optionsToUse)
+    , sharedHelper (*SharedHelper::getInstance())
 {
     FrameworkXErrorFilter::install();
-    startHelper();
+    sharedHelper.attach (*this);
 
     for (auto* listener : options.getLifetimeListeners())
         listener->webViewConstructed (this);
@@ -47,6 +49,8 @@ WebBrowserComponent::~WebBrowserComponent()
 {
     for (auto* listener : options.getLifetimeListeners())
         listener->webViewDestructed (this);
+
+    sharedHelper.detach (*this);
 }
 
 void WebBrowserComponent::goToURL (const juce::String& url)
@@ -55,26 +59,28 @@ void WebBrowserComponent::goToURL (const juce::String& url)
         return;
 
     currentUrl = url;
-    helper->send ({ FrameType::goToUrl, 0, url.toStdString() });
+    send ({ FrameType::goToUrl, 0, url.toStdString() });
 }
 
 void WebBrowserComponent::evaluateJavascript (const juce::String& script, EvaluationCallback callback)
 {
-    std::uint32_t answerId = 0;
+    const auto answerId = callback != nullptr ? nextEvaluationId++ : 0;
 
-    if (callback != nullptr)
+    if (! send ({ FrameType::evaluateScript, answerId, script.toStdString() }))
     {
-        answerId = nextEvaluationId++;
-        pendingEvaluations.emplace (answerId, std::move (callback));
+        if (callback != nullptr)
+            callback (EvaluationResult::failure ("The browser helper is not running"));
+        return;
     }
 
-    helper->send ({ FrameType::evaluateScript, answerId, script.toStdString() });
+    if (callback != nullptr)
+        pendingEvaluations.emplace (answerId, std::move (callback));
 }
 
 void WebBrowserComponent::evaluateJavascriptUnlessBusy (const juce::String& script)
 {
-    helper->send ({ FrameType::evaluateScript, 0, script.toStdString() },
-                  HelperProcess::Delivery::dropWhenBusy);
+    if (PeerViewability::isViewable (*this))
+        send ({ FrameType::evaluateScript, 0, script.toStdString() }, HelperProcess::Delivery::dropWhenBusy);
 }
 
 juce::String WebBrowserComponent::getResourceProviderRoot()
@@ -107,30 +113,29 @@ void WebBrowserComponent::parentHierarchyChanged()
 }
 
 //==============================================================================
-void WebBrowserComponent::startHelper()
+bool WebBrowserComponent::send (const Frame& frame, HelperProcess::Delivery delivery)
+{
+    auto ofThisView = frame;
+    ofThisView.view = getViewId();
+    return sharedHelper.send (ofThisView, delivery);
+}
+
+void WebBrowserComponent::helperStarted()
 {
     retry = Retry::none;
-    helperShowedItsWindow = false;
-    helper = std::make_unique<HelperProcess> (
-        HelperProcess::getInstalledProgram(), [this] (const Frame& frame) { handleFrame (frame); },
-        [this] { helperEnded(); });
-    helper->send ({ FrameType::initialise, 0, initialisationPayload (options) });
+    send ({ FrameType::createView, 0, initialisationPayload (options) });
 
     // A new helper after one ended comes back to the page the view was showing.
     if (currentUrl.isNotEmpty())
-        helper->send ({ FrameType::goToUrl, 0, currentUrl.toStdString() });
+        send ({ FrameType::goToUrl, 0, currentUrl.toStdString() });
 }
 
-void WebBrowserComponent::helperEnded()
+void WebBrowserComponent::helperEnded (bool restarting)
 {
     releaseView();
     failPendingEvaluations();
 
-    // A helper that never showed its window is likely to fail again at once: it gets another
-    // try only when the view is shown again, as one that keeps dying does.
-    if (helperShowedItsWindow && restartBudget.tryTake (juce::Time::getMillisecondCounterHiRes()))
-        startHelper();
-    else
+    if (! restarting)
         retry = isShowing() ? Retry::whenHidden : Retry::whenSeenShowing;
 }
 
@@ -143,7 +148,7 @@ void WebBrowserComponent::retryIfShownAgain()
     else if (retry == Retry::whenHidden && ! showing)
         retry = Retry::whenShown;
     else if (retry == Retry::whenShown && showing)
-        startHelper();
+        sharedHelper.startIfStopped();
 }
 
 //==============================================================================
@@ -152,7 +157,6 @@ void WebBrowserComponent::handleFrame (const Frame& frame)
     switch (frame.type)
     {
         case FrameType::windowCreated:
-            helperShowedItsWindow = true;
             embedView (frame.payload);
             break;
         case FrameType::resourceRequested:
@@ -216,12 +220,12 @@ void WebBrowserComponent::serveResource (std::uint32_t requestId, const juce::St
 
     if (! resource.has_value())
     {
-        helper->send ({ FrameType::resourceNotFound, requestId, {} });
+        send ({ FrameType::resourceNotFound, requestId, {} });
         return;
     }
 
-    helper->send ({ FrameType::resourceFound, requestId,
-                    resource->mimeType.toStdString() + '\0' + asPayload (resource->data) });
+    send ({ FrameType::resourceFound, requestId,
+            resource->mimeType.toStdString() + '\0' + asPayload (resource->data) });
 }
 
 void WebBrowserComponent::handlePageMessage (const juce::String& message)

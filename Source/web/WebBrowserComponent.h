@@ -1,9 +1,8 @@
 #pragma once
 
 #include "EvaluationResult.h"
-#include "HelperProcess.h"
 #include "PageEventSink.h"
-#include "RestartBudget.h"
+#include "SharedHelper.h"
 #include "WebBrowserOptions.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -13,14 +12,15 @@
 namespace levrin::web
 {
 /** A browser view that shows pages served from the plug-in's memory. The page runs in
-    WebKit inside a helper program, whose window this component embeds.
+    WebKit inside the helper program that every view of the process shares (SharedHelper);
+    this component embeds its view's window.
 
     The view only shows pages of getResourceProviderRoot(): navigation anywhere else and
     new windows are refused. When the helper ends, for whatever reason, the view releases its
-    window, shows nothing (its parent's fill) and starts a new helper with the same page,
-    within the limits of a RestartBudget; past them, when the view is shown again.
-    Message thread only. */
-class WebBrowserComponent : public juce::Component, public PageEventSink
+    window, shows nothing (its parent's fill) and comes back with the same page in a new
+    helper, which starts by itself within the limits of a RestartBudget; past them, when a view
+    is shown again. Message thread only. */
+class WebBrowserComponent : public juce::Component, public PageEventSink, private SharedHelper::Client
 {
 public:
     using Options = WebBrowserOptions;
@@ -35,12 +35,14 @@ public:
     /** Loads a page; URLs outside getResourceProviderRoot() are refused. */
     void goToURL (const juce::String& url);
 
-    /** Runs a script in the page. The callback, when given, receives the script's value (as
-        JSON permits) or its error on the message thread; it is dropped if this view goes first. */
+    /** Runs a script in the page. The callback, when given, receives exactly one answer on the
+        message thread: the script's value (as JSON permits) or its error, or a failure at once
+        when no helper runs, or when the helper ends first. It is dropped if this view goes first. */
     void evaluateJavascript (const juce::String& script, EvaluationCallback callback = nullptr);
 
     /** Runs a script that the next call supersedes, such as a periodic update: it is dropped
-        when the helper has not yet taken what was sent before. */
+        when nobody can see the view (see PeerViewability) or when the helper has not yet taken
+        what was sent before. */
     void evaluateJavascriptUnlessBusy (const juce::String& script);
 
     /** The origin the resource provider serves: "juce://juce.backend/". */
@@ -56,10 +58,11 @@ public:
     void parentHierarchyChanged() override;
 
 private:
-    void startHelper();
-    void helperEnded();
+    void helperStarted() override;
+    void handleFrame (const Frame& frame) override;
+    void helperEnded (bool restarting) override;
     void retryIfShownAgain();
-    void handleFrame (const Frame& frame);
+    bool send (const Frame& frame, HelperProcess::Delivery delivery = HelperProcess::Delivery::queueWhenBusy);
     void embedView (const std::string& windowId);
     void releaseView();
     void failPendingEvaluations();
@@ -70,10 +73,9 @@ private:
     NativeFunctionCompletion makeCompletion (const juce::var& resultId);
 
     const Options options;
-    std::unique_ptr<HelperProcess> helper;
-    bool helperShowedItsWindow = false;
+    SharedHelper& sharedHelper;
 
-    /** After a helper ended that may not restart by itself: a new one starts when the view is
+    /** After a helper ended that does not restart by itself: a new one starts when the view is
         shown again, that is seen showing, then hidden, then shown. */
     enum class Retry
     {
@@ -83,7 +85,6 @@ private:
         whenShown
     };
     Retry retry = Retry::none;
-    RestartBudget restartBudget;
     juce::String currentUrl;
     std::unique_ptr<juce::XEmbedComponent> embeddedView;
     std::map<std::uint32_t, EvaluationCallback> pendingEvaluations;

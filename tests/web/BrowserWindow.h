@@ -1,9 +1,11 @@
 #pragma once
 
 #include "TestPage.h"
+#include "WindowMapping.h"
 
 #include "web/WebBrowserComponent.h"
 
+#include <atomic>
 #include <map>
 
 namespace levrin::web::test
@@ -38,10 +40,18 @@ public:
         window.setContentNonOwned (browser.get(), true);
         window.setTopLeftPosition (120, 120);
         window.setVisible (true);
+        windowHandle = window.getWindowHandle();
         browser->goToURL (WebBrowserComponent::getResourceProviderRoot());
     }
 
     bool hasReport (const juce::String& name) const { return reports.count (name) > 0; }
+
+    /** Maps or unmaps the window on a connection of its own, as a host that hides its plug-in
+        window does: the framework still believes it is showing. Any thread. */
+    void setMappedBehindTheFrameworksBack (bool mapped) const
+    {
+        setWindowMapped (windowHandle.load(), mapped);
+    }
 
     class RecordingBrowser : public WebBrowserComponent
     {
@@ -61,6 +71,7 @@ public:
     std::unique_ptr<RecordingBrowser> browser;
     std::map<juce::String, juce::var> reports;
     juce::StringArray requestedPaths;
+    std::atomic<void*> windowHandle{ nullptr };
 };
 
 } // namespace levrin::web::test

@@ -34,29 +34,31 @@ std::string binaryPayload()
 }
 } // namespace
 
-TEST (Frame, HeaderIsTypeIdAndLengthLittleEndian)
+TEST (Frame, HeaderIsTypeViewIdAndLengthLittleEndian)
 {
-    const Frame frame{ FrameType::resourceFound, 0x01020304u, "ab" };
+    const Frame frame{ FrameType::resourceFound, 0x01020304u, "ab", 0x0a0b0c0du };
     const std::string expected ("\x04\x00\x00\x00"
+                                "\x0d\x0c\x0b\x0a"
                                 "\x04\x03\x02\x01"
                                 "\x02\x00\x00\x00"
                                 "ab",
-                                14);
+                                18);
 
     EXPECT_EQ (frame.encode(), expected);
 }
 
 TEST (FrameReader, FramesSurviveAnyCutOfTheStream)
 {
-    const std::vector<Frame> sent{ { FrameType::initialise, 0, std::string ("folder\0script", 13) },
+    const std::vector<Frame> sent{ { FrameType::createView, 0, std::string ("folder\0script", 13), 1 },
                                    { FrameType::quit, 0, {} },
-                                   { FrameType::resourceFound, 7, binaryPayload() },
-                                   { FrameType::pageMessage, 4294967295u, "{\"eventId\":\"x\"}" } };
+                                   { FrameType::resourceFound, 7, binaryPayload(), 2 },
+                                   { FrameType::pageMessage, 4294967295u, "{\"eventId\":\"x\"}",
+                                     4294967295u } };
     std::string stream;
     for (const auto& frame : sent)
         stream += frame.encode();
 
-    for (const std::size_t pieceBytes : { std::size_t (1), std::size_t (5), std::size_t (12), stream.size() })
+    for (const std::size_t pieceBytes : { std::size_t (1), std::size_t (5), std::size_t (16), stream.size() })
     {
         SCOPED_TRACE ("pieces of " + std::to_string (pieceBytes) + " bytes");
         const auto received = readAll (stream, pieceBytes);
@@ -65,6 +67,7 @@ TEST (FrameReader, FramesSurviveAnyCutOfTheStream)
         for (std::size_t index = 0; index < sent.size(); ++index)
         {
             EXPECT_EQ (received[index].type, sent[index].type);
+            EXPECT_EQ (received[index].view, sent[index].view);
             EXPECT_EQ (received[index].id, sent[index].id);
             EXPECT_EQ (received[index].payload, sent[index].payload);
         }
@@ -90,7 +93,7 @@ TEST (FrameReader, OversizedLengthMarksTheStreamCorrupt)
     auto bytes = frame.encode();
     const auto oversized = FrameReader::kMaxPayloadBytes + 1;
     for (int byte = 0; byte < 4; ++byte)
-        bytes[8 + (std::size_t) byte] = static_cast<char> ((oversized >> (8 * byte)) & 0xffu);
+        bytes[12 + (std::size_t) byte] = static_cast<char> ((oversized >> (8 * byte)) & 0xffu);
 
     FrameReader reader;
     reader.append (bytes.data(), bytes.size());

@@ -66,6 +66,18 @@ inline std::vector<pid_t> childrenNamed (pid_t pid, const juce::String& name)
     return children;
 }
 
+/** The running processes below pid with the given program name; the kernel keeps only the
+    name's first 15 characters. */
+inline std::vector<pid_t> descendantsNamed (pid_t pid, const juce::String& name)
+{
+    std::vector<pid_t> found;
+    for (const auto descendant : descendantsOf (pid))
+        if (const auto info = readProcess (descendant);
+            info.has_value() && info->name == name.substring (0, 15))
+            found.push_back (descendant);
+    return found;
+}
+
 /** Gone, or a zombie that only waits for its parent to collect it. */
 inline bool hasEnded (pid_t pid)
 {

@@ -7,6 +7,8 @@
 #include "ParameterHost.h"
 #include "ProcessTree.h"
 
+#include "web/HelperExitStatus.h"
+#include "web/PeerViewability.h"
 #include "web/WebSliderParameterAttachment.h"
 
 #include <csignal>
@@ -24,6 +26,8 @@ using namespace std::chrono_literals;
 constexpr auto kPageTimeout = 20s;
 constexpr auto kProcessEndTimeout = 2s;
 const juce::String kHelperName ("LevrinWebHelper");
+const juce::String kWebProcessName ("WebKitWebProcess");
+const juce::String kNetworkProcessName ("WebKitNetworkProcess");
 
 /** The helper this process started most recently, or 0. */
 pid_t newestHelper (const std::vector<pid_t>& excluding = {})
@@ -208,16 +212,19 @@ TEST_F (WebBrowserIntegration, ScreenshotOfTheScreenShowsThePage)
     EXPECT_EQ (centre.getBlue(), test::kTestPageColour.getBlue());
 }
 
-TEST_F (WebBrowserIntegration, ClosingTheViewEndsTheHelperAndItsWebKitProcesses)
+TEST_F (WebBrowserIntegration, ViewsShareOneHelperWhichEndsAWhileAfterTheLastWithItsWebKitProcesses)
 {
-    const auto helpersBefore = test::childrenNamed (getpid(), kHelperName);
+    const auto helper = newestHelper();
+    ASSERT_NE (helper, 0);
     auto second = onMessageThread ([] { return std::make_shared<test::BrowserWindow>(); });
     ASSERT_TRUE (waitUntil ([&] { return second->hasReport ("load"); }, kPageTimeout));
 
-    const auto helper = newestHelper (helpersBefore);
-    ASSERT_NE (helper, 0);
+    // The second view's page runs in the first one's helper and web process.
+    EXPECT_EQ (test::childrenNamed (getpid(), kHelperName), std::vector<pid_t>{ helper });
+    EXPECT_EQ (test::descendantsNamed (helper, kWebProcessName).size(), 1u);
+    EXPECT_EQ (test::descendantsNamed (helper, kNetworkProcessName).size(), 1u);
+
     auto processes = test::descendantsOf (helper);
-    EXPECT_FALSE (processes.empty()) << "WebKit's own processes were expected below the helper";
     processes.push_back (helper);
 
     onMessageThread (
@@ -226,9 +233,19 @@ TEST_F (WebBrowserIntegration, ClosingTheViewEndsTheHelperAndItsWebKitProcesses)
             second.reset();
             return 0;
         });
+    EXPECT_NE (evaluate ("1 + 1").getResult(), nullptr) << "the first view lost its page";
 
-    EXPECT_TRUE (test::hasEnded (helper));
-    EXPECT_TRUE (allEndWithin (processes, kProcessEndTimeout));
+    onMessageThread (
+        []
+        {
+            page.reset();
+            return 0;
+        });
+
+    // A host that closes its last editor and opens one again at once finds the helper still there.
+    EXPECT_FALSE (test::hasEnded (helper));
+    EXPECT_TRUE (
+        allEndWithin (processes, std::chrono::milliseconds (SharedHelper::kLingerMs) + kProcessEndTimeout));
 }
 
 /** Keeps the framework's log lines that start with a prefix, while it exists. */
@@ -259,8 +276,11 @@ TEST_F (WebBrowserIntegration, AHelperThatKeepsDyingIsRestartedThreeTimesAMinute
     auto log =
         onMessageThread ([] { return std::make_shared<LogLines> ("Levrin: the browser helper ended: "); });
     auto second = onMessageThread ([] { return std::make_shared<test::BrowserWindow>(); });
+    const auto bothLoaded = [&] { return page->hasReport ("load") && second->hasReport ("load"); };
+    ASSERT_TRUE (waitUntil (bothLoaded, kPageTimeout));
+    ownHelpers.clear();
 
-    // Waits for a helper not seen before, whose page has loaded, and kills it.
+    // Waits for a helper not seen before, whose views have both loaded their page, and kills it.
     auto killNextHelper = [&]
     {
         pid_t helper = 0;
@@ -268,11 +288,16 @@ TEST_F (WebBrowserIntegration, AHelperThatKeepsDyingIsRestartedThreeTimesAMinute
             [&]
             {
                 helper = newestHelper (ownHelpers);
-                return helper != 0 && second->hasReport ("load");
+                return helper != 0 && bothLoaded();
             },
             kPageTimeout));
         ownHelpers.push_back (helper);
-        onMessageThread ([&] { return second->reports.erase ("load"); });
+        onMessageThread (
+            [&]
+            {
+                page->reports.erase ("load");
+                return second->reports.erase ("load");
+            });
         ::kill (helper, SIGKILL);
     };
 
@@ -284,10 +309,15 @@ TEST_F (WebBrowserIntegration, AHelperThatKeepsDyingIsRestartedThreeTimesAMinute
                    "Levrin: the browser helper ended: signal 9");
     }
 
-    // The fourth end within the minute starts nothing; the view has let go of the dead window.
+    // The fourth end within the minute starts nothing; every view has let go of the dead window,
+    // and a script asked of a view now fails at once instead of waiting for a helper.
     EXPECT_EQ (onMessageThread ([&] { return newestHelper (ownHelpers); }), 0);
     EXPECT_EQ (onMessageThread ([&] { return second->browser->getNumChildComponents(); }), 0);
+    EXPECT_EQ (onMessageThread ([&] { return page->browser->getNumChildComponents(); }), 0);
+    const auto unanswerable = evaluate ("1 + 1");
+    ASSERT_NE (unanswerable.getError(), nullptr);
 
+    // Showing one view again brings a helper back for both.
     onMessageThread (
         [&]
         {
@@ -306,6 +336,75 @@ TEST_F (WebBrowserIntegration, AHelperThatKeepsDyingIsRestartedThreeTimesAMinute
             log.reset();
             return 0;
         });
+}
+
+TEST_F (WebBrowserIntegration, AWebProcessThatKeepsDyingReloadsThePageThreeTimesAMinuteThenEndsTheHelper)
+{
+    auto log = onMessageThread ([] { return std::make_shared<LogLines> ("Levrin: the browser helper "); });
+    const auto helper = newestHelper();
+    ASSERT_NE (helper, 0);
+
+    for (int killed = 1; killed <= RestartBudget::kMaxRestarts; ++killed)
+    {
+        const auto webProcesses = test::descendantsNamed (helper, kWebProcessName);
+        ASSERT_EQ (webProcesses.size(), 1u);
+        onMessageThread ([] { return page->reports.erase ("load"); });
+        ::kill (webProcesses.front(), SIGKILL);
+
+        // The page comes back in a new web process, with the same helper.
+        ASSERT_TRUE (waitUntil ([] { return page->hasReport ("load"); }, kPageTimeout)) << killed;
+        EXPECT_EQ (newestHelper(), helper);
+    }
+
+    const auto webProcesses = test::descendantsNamed (helper, kWebProcessName);
+    ASSERT_EQ (webProcesses.size(), 1u);
+    ::kill (webProcesses.front(), SIGKILL);
+
+    // The helper gives up with a status of its own, and the host's restart rules take over.
+    ASSERT_TRUE (waitUntil ([&] { return ! log->lines.isEmpty(); }, kPageTimeout));
+    EXPECT_EQ (onMessageThread ([&] { return log->lines[0]; }),
+               "Levrin: the browser helper ended: exit status " +
+                   juce::String (static_cast<int> (HelperExitStatus::webProcessKeepsEnding)));
+    EXPECT_TRUE (allEndWithin ({ helper }, kProcessEndTimeout));
+    EXPECT_TRUE (waitUntil ([] { return newestHelper() != 0 && page->hasReport ("load"); }, kPageTimeout));
+
+    onMessageThread (
+        [&]
+        {
+            log.reset();
+            return 0;
+        });
+}
+
+TEST_F (WebBrowserIntegration, AnUnmappedWindowGetsNoPeriodicUpdatesAndTheFirstAfterMappingArrives)
+{
+    const auto pushesSeen = []
+    { return evaluate ("window.pushes || 0").getResult()->toString().getIntValue(); };
+    const auto push = []
+    {
+        onMessageThread (
+            []
+            {
+                page->browser->evaluateJavascriptUnlessBusy ("window.pushes = (window.pushes || 0) + 1");
+                return 0;
+            });
+    };
+    const auto viewable = [] { return PeerViewability::isViewable (*page->browser); };
+
+    push();
+    EXPECT_EQ (pushesSeen(), 1);
+
+    // As a host does when its plug-in window is closed: the window goes, the editor stays.
+    page->setMappedBehindTheFrameworksBack (false);
+    ASSERT_TRUE (waitUntil ([&] { return ! viewable(); }, kPageTimeout));
+    push();
+    push();
+    EXPECT_EQ (pushesSeen(), 1);
+
+    page->setMappedBehindTheFrameworksBack (true);
+    ASSERT_TRUE (waitUntil (viewable, kPageTimeout));
+    push();
+    EXPECT_EQ (pushesSeen(), 2);
 }
 
 TEST_F (WebBrowserIntegration, KillingTheHostEndsTheHelperAndItsWebKitProcesses)
