@@ -3,8 +3,9 @@
 // waiting for it on the host's message thread, 200 ms at most a query; a slower answer was given
 // up and the child never collected, a zombie of the host for the host's whole life.
 //
-// Each load is a probe host of its own (LevrinPluginLoadProbe) in which the gsettings program
-// answers at once or only after a delay well past that 200 ms (SlowGsettings.cpp).
+// Each load (the bundle and its editor) is a probe host of its own (LevrinPluginLoadProbe) in
+// which the gsettings program answers at once or only after a delay well past those 200 ms
+// (SlowGsettings.cpp).
 
 #include <juce_core/juce_core.h>
 
@@ -18,22 +19,29 @@ namespace
 constexpr int kPromptAnswerMilliseconds = 0;
 constexpr int kSlowAnswerMilliseconds = 1000;
 
-// Loads alternate between a prompt and a slow answer, and the fastest of each is compared, so
-// that a machine busy with other suites slows both alike.
-constexpr int kLoadsEach = 3;
+// Loads alternate between a prompt and a slow answer and the least of each is compared, so that
+// a machine busy with other suites weighs on both alike.
+constexpr int kLoadsEach = 5;
 
-// The extra time a slow answer may cost a load: a few milliseconds asked for, with room for the
-// spread of loads on a loaded machine; far below the 200 ms a query the host used to wait.
-constexpr double kAllowedExtraLoadMilliseconds = 30.0;
+// What a slow answer may add to the time a load spends blocked (waiting, neither running nor
+// ready to run): nothing is expected, and the least of five loads still wanders by up to about
+// 20 ms on a machine running every suite at once. Waiting for the program cost 2 x 200 ms.
+constexpr double kAllowedExtraBlockedMilliseconds = 50.0;
 
-// A probe waits for its children before it answers, at most 30 s.
+// A probe waits up to 30 s for its children to end before it answers.
 constexpr int kProbeTimeoutMilliseconds = 60000;
 
 struct ProbeResult
 {
     double loadMilliseconds = 0.0;
+    double blockedMilliseconds = 0.0;
     juce::StringArray uncollectedChildren;
 };
+
+double valueAfter (const juce::String& line)
+{
+    return line.fromFirstOccurrenceOf (" ", false, false).getDoubleValue();
+}
 
 ProbeResult runProbe (int gsettingsDelayMilliseconds)
 {
@@ -57,12 +65,24 @@ ProbeResult runProbe (int gsettingsDelayMilliseconds)
     for (const auto& line : juce::StringArray::fromLines (output))
     {
         if (line.startsWith ("loadMilliseconds "))
-            result.loadMilliseconds = line.fromFirstOccurrenceOf (" ", false, false).getDoubleValue();
+            result.loadMilliseconds = valueAfter (line);
+        else if (line.startsWith ("blockedMilliseconds "))
+            result.blockedMilliseconds = valueAfter (line);
         else if (line.startsWith ("uncollected "))
             result.uncollectedChildren.add (line.fromFirstOccurrenceOf (" ", false, false));
     }
 
     return result;
+}
+
+template <typename Measure> double least (const std::vector<ProbeResult>& loads, Measure measure)
+{
+    auto leastValue = std::numeric_limits<double>::infinity();
+
+    for (const auto& load : loads)
+        leastValue = std::min (leastValue, measure (load));
+
+    return leastValue;
 }
 } // namespace
 
@@ -78,32 +98,25 @@ protected:
         }
     }
 
-    static double fastestLoadMilliseconds (const std::vector<ProbeResult>& loads)
-    {
-        auto fastest = std::numeric_limits<double>::infinity();
-
-        for (const auto& load : loads)
-            fastest = std::min (fastest, load.loadMilliseconds);
-
-        return fastest;
-    }
-
     static inline std::vector<ProbeResult> promptLoads, slowLoads;
 };
 
-TEST_F (DesktopQueryTest, SlowAnswerLeavesNoChildOfTheHost)
+TEST_F (DesktopQueryTest, NoChildOfTheHostIsLeftBehind)
 {
-    for (const auto& load : slowLoads)
-        EXPECT_TRUE (load.uncollectedChildren.isEmpty())
-            << "uncollected children of the host: " << load.uncollectedChildren.joinIntoString (", ");
+    for (const auto* loads : { &promptLoads, &slowLoads })
+        for (const auto& load : *loads)
+            EXPECT_TRUE (load.uncollectedChildren.isEmpty())
+                << "uncollected children of the host after a " << (loads == &slowLoads ? "slow" : "prompt")
+                << " answer: " << load.uncollectedChildren.joinIntoString (", ");
 }
 
 TEST_F (DesktopQueryTest, SlowAnswerDoesNotHoldUpLoading)
 {
-    const auto promptMilliseconds = fastestLoadMilliseconds (promptLoads);
-    const auto slowMilliseconds = fastestLoadMilliseconds (slowLoads);
+    const auto blocked = [] (const ProbeResult& load) { return load.blockedMilliseconds; };
+    const auto took = [] (const ProbeResult& load) { return load.loadMilliseconds; };
 
-    EXPECT_LE (slowMilliseconds - promptMilliseconds, kAllowedExtraLoadMilliseconds)
-        << "fastest load " << slowMilliseconds << " ms with a slow answer, " << promptMilliseconds
-        << " ms with a prompt one";
+    EXPECT_LE (least (slowLoads, blocked) - least (promptLoads, blocked), kAllowedExtraBlockedMilliseconds)
+        << "least of " << kLoadsEach << " loads with a slow answer: blocked " << least (slowLoads, blocked)
+        << " ms of " << least (slowLoads, took) << " ms; with a prompt one: blocked "
+        << least (promptLoads, blocked) << " ms of " << least (promptLoads, took) << " ms";
 }

@@ -9,6 +9,7 @@
 #include "SdkHostedInstance.h"
 
 #include <chrono>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -21,6 +22,14 @@ constexpr int kBlockFrames = 512;
 // is printed as left behind.
 constexpr auto kChildrenEndTimeout = std::chrono::seconds (30);
 constexpr auto kChildrenPollInterval = std::chrono::milliseconds (10);
+
+/** The calling thread's time on a processor and waiting for one, from the scheduler's own count. */
+std::chrono::nanoseconds scheduledTime()
+{
+    long long runningNanoseconds = 0, waitingToRunNanoseconds = 0;
+    std::ifstream ("/proc/thread-self/schedstat") >> runningNanoseconds >> waitingToRunNanoseconds;
+    return std::chrono::nanoseconds (runningNanoseconds + waitingToRunNanoseconds);
+}
 
 std::vector<levrin::web::test::ProcessInfo> childrenOfThisProcess()
 {
@@ -60,11 +69,15 @@ int main (int argc, char** argv)
     }
 
     const auto loadStart = std::chrono::steady_clock::now();
+    const auto scheduledBeforeLoad = scheduledTime();
     SdkHostedInstance instance (argv[1], kSampleRate, kBlockFrames);
     auto* editorView = instance.createEditorView();
     const std::chrono::duration<double, std::milli> loadDuration =
         std::chrono::steady_clock::now() - loadStart;
+    const std::chrono::duration<double, std::milli> blockedDuration =
+        loadDuration - (scheduledTime() - scheduledBeforeLoad);
     std::cout << "loadMilliseconds " << loadDuration.count() << '\n';
+    std::cout << "blockedMilliseconds " << blockedDuration.count() << '\n';
 
     // The editor's own helper program is a child while the editor exists, and ends with it.
     editorView->release();
