@@ -134,6 +134,13 @@ Vst::ParamID SdkHostedInstance::parameterId (const std::u16string& title) const
     throw std::runtime_error ("the controller lists no parameter of that title");
 }
 
+IPlugView* SdkHostedInstance::createEditorView()
+{
+    auto* view = controller->createView (Vst::ViewType::kEditor);
+    require (view != nullptr, "the controller has no editor view");
+    return view;
+}
+
 void SdkHostedInstance::start()
 {
     Vst::ProcessSetup setup{ Vst::kRealtime, Vst::kSample32, blockFrames, sampleRate };

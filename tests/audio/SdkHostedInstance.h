@@ -2,6 +2,7 @@
 
 #include "VST3Module.h"
 
+#include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
@@ -30,6 +31,9 @@ public:
 
     /** The ID of the parameter the controller lists with this title. */
     Steinberg::Vst::ParamID parameterId (const std::u16string& title) const;
+
+    /** The controller's editor view, as a host creates it to show the editor; released by the caller. */
+    Steinberg::IPlugView* createEditorView();
 
     /** Activates the instance and starts processing. */
     void start();

@@ -1,0 +1,122 @@
+// The framework inside the bundle asks the desktop for its scale factor and theme when it
+// starts in a host. It used to ask by starting the gsettings program as a child of the host and
+// waiting for it on the host's message thread, 200 ms at most a query; a slower answer was given
+// up and the child never collected, a zombie of the host for the host's whole life.
+//
+// Each load (the bundle and its editor) is a probe host of its own (LevrinPluginLoadProbe) in
+// which the gsettings program answers at once or only after a delay well past those 200 ms
+// (SlowGsettings.cpp).
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace
+{
+constexpr int kPromptAnswerMilliseconds = 0;
+constexpr int kSlowAnswerMilliseconds = 1000;
+
+// Loads alternate between a prompt and a slow answer and the least of each is compared, so that
+// a machine busy with other suites weighs on both alike.
+constexpr int kLoadsEach = 5;
+
+// What a slow answer may add to the time a load spends blocked (waiting, neither running nor
+// ready to run): nothing is expected, and the least of five loads still wanders by up to about
+// 20 ms on a machine running every suite at once. Waiting for the program cost 2 x 200 ms.
+constexpr double kAllowedExtraBlockedMilliseconds = 50.0;
+
+// A probe waits up to 30 s for its children to end before it answers.
+constexpr int kProbeTimeoutMilliseconds = 60000;
+
+struct ProbeResult
+{
+    double loadMilliseconds = 0.0;
+    double blockedMilliseconds = 0.0;
+    juce::StringArray uncollectedChildren;
+};
+
+double valueAfter (const juce::String& line)
+{
+    return line.fromFirstOccurrenceOf (" ", false, false).getDoubleValue();
+}
+
+ProbeResult runProbe (int gsettingsDelayMilliseconds)
+{
+    juce::ChildProcess probe;
+    const auto started = probe.start (
+        juce::StringArray{ "/usr/bin/env", "LD_PRELOAD=" LEVRIN_SLOW_GSETTINGS,
+                           "LEVRIN_GSETTINGS_DELAY_MS=" + juce::String (gsettingsDelayMilliseconds),
+                           LEVRIN_LOAD_PROBE, LEVRIN_BUILT_BUNDLE },
+        juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+
+    if (! started)
+        throw std::runtime_error ("the probe host did not start");
+
+    const auto output = probe.readAllProcessOutput();
+
+    if (! probe.waitForProcessToFinish (kProbeTimeoutMilliseconds) || probe.getExitCode() != 0)
+        throw std::runtime_error ("the probe host failed: " + output.toStdString());
+
+    ProbeResult result;
+
+    for (const auto& line : juce::StringArray::fromLines (output))
+    {
+        if (line.startsWith ("loadMilliseconds "))
+            result.loadMilliseconds = valueAfter (line);
+        else if (line.startsWith ("blockedMilliseconds "))
+            result.blockedMilliseconds = valueAfter (line);
+        else if (line.startsWith ("uncollected "))
+            result.uncollectedChildren.add (line.fromFirstOccurrenceOf (" ", false, false));
+    }
+
+    return result;
+}
+
+template <typename Measure> double least (const std::vector<ProbeResult>& loads, Measure measure)
+{
+    auto leastValue = std::numeric_limits<double>::infinity();
+
+    for (const auto& load : loads)
+        leastValue = std::min (leastValue, measure (load));
+
+    return leastValue;
+}
+} // namespace
+
+class DesktopQueryTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        for (int load = 0; load < kLoadsEach; ++load)
+        {
+            promptLoads.push_back (runProbe (kPromptAnswerMilliseconds));
+            slowLoads.push_back (runProbe (kSlowAnswerMilliseconds));
+        }
+    }
+
+    static inline std::vector<ProbeResult> promptLoads, slowLoads;
+};
+
+TEST_F (DesktopQueryTest, NoChildOfTheHostIsLeftBehind)
+{
+    for (const auto* loads : { &promptLoads, &slowLoads })
+        for (const auto& load : *loads)
+            EXPECT_TRUE (load.uncollectedChildren.isEmpty())
+                << "uncollected children of the host after a " << (loads == &slowLoads ? "slow" : "prompt")
+                << " answer: " << load.uncollectedChildren.joinIntoString (", ");
+}
+
+TEST_F (DesktopQueryTest, SlowAnswerDoesNotHoldUpLoading)
+{
+    const auto blocked = [] (const ProbeResult& load) { return load.blockedMilliseconds; };
+    const auto took = [] (const ProbeResult& load) { return load.loadMilliseconds; };
+
+    EXPECT_LE (least (slowLoads, blocked) - least (promptLoads, blocked), kAllowedExtraBlockedMilliseconds)
+        << "least of " << kLoadsEach << " loads with a slow answer: blocked " << least (slowLoads, blocked)
+        << " ms of " << least (slowLoads, took) << " ms; with a prompt one: blocked "
+        << least (promptLoads, blocked) << " ms of " << least (promptLoads, took) << " ms";
+}

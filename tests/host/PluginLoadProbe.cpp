@@ -1,0 +1,90 @@
+// A host that drives the bundle through the SDK's interfaces alone, one load a process so that the
+// framework inside the bundle starts afresh each time: it loads the bundle given and creates its editor,
+// prints how long that took, closes the editor, then waits for every child it has to end and prints those
+// left uncollected.
+//
+// Output, one item a line: "loadMilliseconds <ms>", then "uncollected <name> <state>" per child.
+
+#include "ProcessTree.h"
+#include "SdkHostedInstance.h"
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+namespace
+{
+constexpr double kSampleRate = 48000.0;
+constexpr int kBlockFrames = 512;
+
+// Long enough for any child a load starts to end on a loaded machine; a child still running then
+// is printed as left behind.
+constexpr auto kChildrenEndTimeout = std::chrono::seconds (30);
+constexpr auto kChildrenPollInterval = std::chrono::milliseconds (10);
+
+/** The calling thread's time on a processor and waiting for one, from the scheduler's own count. */
+std::chrono::nanoseconds scheduledTime()
+{
+    long long runningNanoseconds = 0, waitingToRunNanoseconds = 0;
+    std::ifstream ("/proc/thread-self/schedstat") >> runningNanoseconds >> waitingToRunNanoseconds;
+    return std::chrono::nanoseconds (runningNanoseconds + waitingToRunNanoseconds);
+}
+
+std::vector<levrin::web::test::ProcessInfo> childrenOfThisProcess()
+{
+    std::vector<levrin::web::test::ProcessInfo> children;
+
+    for (const auto& process : levrin::web::test::allProcesses())
+        if (process.parent == getpid())
+            children.push_back (process);
+
+    return children;
+}
+
+bool anyChildRunning()
+{
+    for (const auto& child : childrenOfThisProcess())
+        if (! levrin::web::test::hasEnded (child.pid))
+            return true;
+
+    return false;
+}
+
+void waitForChildrenToEnd()
+{
+    const auto deadline = std::chrono::steady_clock::now() + kChildrenEndTimeout;
+
+    while (anyChildRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (kChildrenPollInterval);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: LevrinPluginLoadProbe <bundle>\n";
+        return 2;
+    }
+
+    const auto loadStart = std::chrono::steady_clock::now();
+    const auto scheduledBeforeLoad = scheduledTime();
+    SdkHostedInstance instance (argv[1], kSampleRate, kBlockFrames);
+    auto* editorView = instance.createEditorView();
+    const std::chrono::duration<double, std::milli> loadDuration =
+        std::chrono::steady_clock::now() - loadStart;
+    const std::chrono::duration<double, std::milli> blockedDuration =
+        loadDuration - (scheduledTime() - scheduledBeforeLoad);
+    std::cout << "loadMilliseconds " << loadDuration.count() << '\n';
+    std::cout << "blockedMilliseconds " << blockedDuration.count() << '\n';
+
+    // The editor's own helper program is a child while the editor exists, and ends with it.
+    editorView->release();
+    waitForChildrenToEnd();
+
+    for (const auto& child : childrenOfThisProcess())
+        std::cout << "uncollected " << child.name << ' ' << child.state << '\n';
+
+    return 0;
+}
