@@ -3,6 +3,7 @@
 // bound to a real parameter, cannot leave its origin, and the helper with its WebKit
 // processes ends with the view and with a killed host.
 #include "BrowserWindow.h"
+#include "LogLines.h"
 #include "MessageLoop.h"
 #include "ParameterHost.h"
 #include "ProcessTree.h"
@@ -231,33 +232,11 @@ TEST_F (WebBrowserIntegration, ClosingTheViewEndsTheHelperAndItsWebKitProcesses)
     EXPECT_TRUE (allEndWithin (processes, kProcessEndTimeout));
 }
 
-/** Keeps the framework's log lines that start with a prefix, while it exists. */
-class LogLines : public juce::Logger
-{
-public:
-    explicit LogLines (juce::String prefixToKeep)
-        : prefix (std::move (prefixToKeep))
-    {
-        juce::Logger::setCurrentLogger (this);
-    }
-
-    ~LogLines() override { juce::Logger::setCurrentLogger (nullptr); }
-
-    void logMessage (const juce::String& message) override
-    {
-        if (message.startsWith (prefix))
-            lines.add (message);
-    }
-
-    const juce::String prefix;
-    juce::StringArray lines;
-};
-
 TEST_F (WebBrowserIntegration, AHelperThatKeepsDyingIsRestartedThreeTimesAMinuteThenWhenShownAgain)
 {
     auto ownHelpers = test::childrenNamed (getpid(), kHelperName);
-    auto log =
-        onMessageThread ([] { return std::make_shared<LogLines> ("Levrin: the browser helper ended: "); });
+    auto log = onMessageThread (
+        [] { return std::make_shared<test::LogLines> ("Levrin: the browser helper ended: "); });
     auto second = onMessageThread ([] { return std::make_shared<test::BrowserWindow>(); });
 
     // Waits for a helper not seen before, whose page has loaded, and kills it.
