@@ -228,8 +228,10 @@ TEST_F (WebBrowserIntegration, ClosingTheViewEndsTheHelperAndItsWebKitProcesses)
             return 0;
         });
 
-    EXPECT_TRUE (test::hasEnded (helper));
+    // Closing never waits for the helper: it ends, and is collected, soon after.
     EXPECT_TRUE (allEndWithin (processes, kProcessEndTimeout));
+    EXPECT_TRUE (waitUntil ([helper] { return ! test::readProcess (helper).has_value(); }, kPageTimeout))
+        << "the helper was not collected";
 }
 
 TEST_F (WebBrowserIntegration, AHelperThatKeepsDyingIsRestartedThreeTimesAMinuteThenWhenShownAgain)
