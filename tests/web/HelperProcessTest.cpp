@@ -28,7 +28,8 @@ using namespace std::chrono_literals;
 constexpr auto kEndTimeout = 20s;
 const juce::String kEndedLog ("Levrin: the browser helper ended: ");
 
-/** A shell script in a folder of its own, standing in for the helper program. */
+/** A shell script in a folder of its own, standing in for the helper program. The folder is
+    named after this process: test processes running at once must never share one. */
 class FakeHelper
 {
 public:
@@ -41,8 +42,9 @@ public:
 
     ~FakeHelper() { folder.deleteRecursively(); }
 
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("levrin-fake-helper", "", false);
+    const juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory)
+            .getNonexistentChildFile ("levrin-fake-helper-" + juce::String (getpid()), "", false);
     const juce::File program = folder.getChildFile ("helper");
 };
 
