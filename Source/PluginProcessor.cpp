@@ -630,9 +630,9 @@ void LevrinAudioProcessor::finishLearn()
 
     if (auto* gainOffset = parameters.getParameter (ID::gainOffset.getParamID()))
     {
-        applyingLearnedGain.store (true, std::memory_order_relaxed);
+        threadApplyingLearnedGain.store (std::this_thread::get_id(), std::memory_order_relaxed);
         gainOffset->setValueNotifyingHost (gainOffset->convertTo0to1 (offset));
-        applyingLearnedGain.store (false, std::memory_order_relaxed);
+        threadApplyingLearnedGain.store (std::thread::id(), std::memory_order_relaxed);
     }
 }
 
@@ -641,7 +641,7 @@ void LevrinAudioProcessor::parameterChanged (const juce::String& parameterID, fl
     if (parameterID != ID::gainOffset.getParamID() && parameterID != ID::trim.getParamID())
         return;
 
-    if (applyingLearnedGain.load (std::memory_order_relaxed))
+    if (threadApplyingLearnedGain.load (std::memory_order_relaxed) == std::this_thread::get_id())
         return;
 
     if (publishedSnapshot.publishedLearnState() != LearnSnapshot::done)

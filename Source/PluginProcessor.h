@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 /** Levrin's audio processor: channel utilities, a smoothed trim and gain
@@ -206,7 +207,10 @@ private:
     LearnSnapshot workingSnapshot;
     /** The audio thread could not publish (another writer was inside): retry next block. */
     bool workingSnapshotUnpublished = false;
-    std::atomic<bool> applyingLearnedGain{ false };
+    /** The thread inside finishLearn's own change of the gain offset, which must not undo the
+        done record; a change from any other thread at that moment still does. */
+    std::atomic<std::thread::id> threadApplyingLearnedGain{};
+    static_assert (std::atomic<std::thread::id>::is_always_lock_free);
 
     PeakHolds inputPeakHold, outputPeakHold;
     double currentSampleRate = 44100.0;

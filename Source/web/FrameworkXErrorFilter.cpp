@@ -3,6 +3,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <dlfcn.h>
+
 namespace levrin::web
 {
 namespace
@@ -26,24 +28,30 @@ int filterError (::Display* display, XErrorEvent* error)
     return previous != nullptr ? previous (display, error) : 0;
 }
 
-/** Puts the previous handler back when this code leaves the process, unless another handler
-    was installed on top of the filter since. */
-struct Installation
+/** Keeps the module that holds this code mapped until the process ends.
+
+    Xlib's handler chain cannot be taken apart safely: a handler installed later (another copy
+    of this code from another path, another plug-in) keeps ours as its previous one and calls it
+    long after the host has unloaded us. So our handler's code must stay. Asked by our own path
+    without loading anything; in an executable there is nothing to keep. */
+void keepThisModuleMapped()
 {
-    Installation() { previousHandler = ::XSetErrorHandler (filterError); }
+    Dl_info module{};
 
-    ~Installation()
-    {
-        const auto current = ::XSetErrorHandler (previousHandler.load());
-
-        if (current != filterError)
-            ::XSetErrorHandler (current);
-    }
-};
+    if (::dladdr (reinterpret_cast<void*> (&filterError), &module) != 0 && module.dli_fname != nullptr)
+        ::dlopen (module.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
 } // namespace
 
 void FrameworkXErrorFilter::install()
 {
-    static const Installation installation;
+    static const auto installed = []
+    {
+        keepThisModuleMapped();
+        previousHandler = ::XSetErrorHandler (filterError);
+        return true;
+    }();
+
+    juce::ignoreUnused (installed);
 }
 } // namespace levrin::web

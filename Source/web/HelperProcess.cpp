@@ -3,11 +3,8 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
-#include <sys/pidfd.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -20,13 +17,8 @@ constexpr const char* kProgramName = "LevrinWebHelper";
 constexpr int kHelperCommandDescriptor = 3;
 constexpr int kHelperEventDescriptor = 4;
 constexpr int kFirstFreeDescriptor = 5;
-// A helper asked to quit, or one whose channel closed, normally ends within milliseconds;
-// beyond this it is killed rather than waited for.
-constexpr int kExitGraceMs = 500;
 // Also how often bytes the helper's channel did not take at once are offered again.
 constexpr int kStallCheckIntervalMs = 100;
-// waitid's id type for a process handle (P_PIDFD), which the C library's headers lack.
-constexpr auto kWaitForProcessHandle = static_cast<idtype_t> (3);
 
 // Keeps a descriptor clear of the numbers the helper's channels get, so that placing them
 // there in the new program can never overwrite or skip one.
@@ -56,29 +48,6 @@ void closeIfOpen (int& descriptor)
     descriptor = -1;
 }
 
-bool endsWithin (int processHandle, int milliseconds)
-{
-    pollfd ended{ processHandle, POLLIN, 0 };
-
-    for (;;)
-    {
-        const auto result = ::poll (&ended, 1, milliseconds);
-
-        if (result < 0 && errno == EINTR)
-            continue;
-
-        return result > 0;
-    }
-}
-
-juce::String describeEnd (const siginfo_t& info)
-{
-    if (info.si_code == CLD_EXITED)
-        return "exit status " + juce::String (info.si_status);
-
-    return "signal " + juce::String (info.si_status);
-}
-
 double now()
 {
     return juce::Time::getMillisecondCounterHiRes();
@@ -96,9 +65,7 @@ HelperProcess::HelperProcess (const juce::File& program, FrameHandler onFrame, E
 {
     if (! start (program))
     {
-        juce::Logger::writeToLog ("Levrin: the browser helper could not be started: " +
-                                  program.getFullPathName());
-        closeChannels();
+        reportFailedStart (program);
         return;
     }
 
@@ -114,24 +81,12 @@ HelperProcess::~HelperProcess()
     handlers.reset();
     stopTimer();
 
-    if (isRunning())
-    {
-        send ({ FrameType::quit, 0, {} });
-        ::shutdown (commandChannel, SHUT_WR);
+    // After a failed start or a seen end, nothing of the helper is left here.
+    if (! isRunning())
+        return;
 
-        if (! endsWithin (processHandle, kExitGraceMs))
-            ::pidfd_send_signal (processHandle, SIGKILL, nullptr, 0);
-
-        reap();
-    }
-
-    if (eventChannel >= 0)
-        ::shutdown (eventChannel, SHUT_RDWR);
-
-    if (eventReader.joinable())
-        eventReader.join();
-
-    closeChannels();
+    askToQuit();
+    letGo (nullptr);
 }
 
 void HelperProcess::send (const Frame& frame, Delivery delivery)
@@ -194,17 +149,7 @@ bool HelperProcess::start (const juce::File& program)
     if (result != 0)
         return false;
 
-    // A process handle rather than the id: it can be waited on with poll and never names
-    // another process once the helper is gone.
-    processHandle = ::pidfd_open (processId, 0);
-
-    if (processHandle < 0)
-    {
-        ::kill (processId, SIGKILL);
-        ::waitpid (processId, nullptr, 0);
-        return false;
-    }
-
+    process.emplace (processId);
     ::fcntl (commandChannel, F_SETFL, ::fcntl (commandChannel, F_GETFL) | O_NONBLOCK);
     return true;
 }
@@ -240,10 +185,10 @@ void HelperProcess::readEvents (const std::weak_ptr<Handlers>& weakHandlers)
 
     // The helper ended, closed its channel or garbled it: in each case it is of no more use.
     juce::MessageManager::callAsync (
-        [this, weakHandlers]
+        [this, weakHandlers, streamGarbled = reader.isCorrupt()]
         {
             if (auto liveHandlers = weakHandlers.lock())
-                reapAndReport();
+                collectEnd (streamGarbled);
         });
 }
 
@@ -279,46 +224,76 @@ void HelperProcess::killAsHung()
 
     // Its channel closes with it, and the reader reports the end as for any other.
     killedAsHung = true;
-    ::pidfd_send_signal (processHandle, SIGKILL, nullptr, 0);
+    process->kill();
 }
 
-void HelperProcess::reapAndReport()
+void HelperProcess::askToQuit()
+{
+    // The helper also quits once its command channel is closed and read to the end.
+    sender->send ({ FrameType::quit, 0, {} }, Delivery::queueWhenBusy, now());
+    ::shutdown (commandChannel, SHUT_WR);
+}
+
+void HelperProcess::collectEnd (bool streamGarbled)
 {
     stopTimer();
 
     if (! isRunning())
         return;
 
-    if (! endsWithin (processHandle, kExitGraceMs))
-        ::pidfd_send_signal (processHandle, SIGKILL, nullptr, 0);
+    if (streamGarbled)
+        askToQuit();
 
-    auto howItEnded = reap();
+    const auto hangNote = killedAsHung ? juce::String (" (it read nothing for ") +
+                                             juce::String (currentHangTimeoutMs() / 1000) + " s)"
+                                       : juce::String();
 
-    if (killedAsHung)
-        howItEnded << " (it read nothing for " << currentHangTimeoutMs() / 1000 << " s)";
+    // The owner may destroy this object from its handler: nothing of it is touched after.
+    letGo (
+        [weakHandlers = std::weak_ptr<Handlers> (handlers), hangNote] (const juce::String& howItEnded)
+        {
+            if (auto liveHandlers = weakHandlers.lock())
+            {
+                juce::Logger::writeToLog ("Levrin: the browser helper ended: " + howItEnded + hangNote);
+                liveHandlers->onEnded();
+            }
+        });
+}
 
-    juce::Logger::writeToLog ("Levrin: the browser helper ended: " + howItEnded);
-
-    if (eventReader.joinable())
-        eventReader.join();
-
+void HelperProcess::letGo (ChildReaper::EndHandler onCollected)
+{
+    stopReadingEvents();
     sender.reset();
     closeChannels();
 
-    // The owner may destroy this object from its handler: nothing of it is touched after.
-    const auto onEnded = handlers->onEnded;
-    onEnded();
+    auto helper = std::move (*process);
+    process.reset();
+    ChildReaper::getInstance()->collect (std::move (helper), std::move (onCollected));
 }
 
-juce::String HelperProcess::reap()
+void HelperProcess::reportFailedStart (const juce::File& program)
 {
-    siginfo_t info{};
-    const auto reaped =
-        ::waitid (kWaitForProcessHandle, static_cast<id_t> (processHandle), &info, WEXITED) == 0;
-    closeIfOpen (processHandle);
+    juce::Logger::writeToLog ("Levrin: the browser helper could not be started: " +
+                              program.getFullPathName());
+    closeChannels();
 
-    // A host that reaps every child itself may have taken the status first.
-    return reaped ? describeEnd (info) : juce::String ("status unknown");
+    // Reported as an end, so the owner retries as it would after one.
+    juce::MessageManager::callAsync (
+        [weakHandlers = std::weak_ptr<Handlers> (handlers)]
+        {
+            if (auto liveHandlers = weakHandlers.lock())
+                liveHandlers->onEnded();
+        });
+}
+
+void HelperProcess::stopReadingEvents()
+{
+    // Wakes a reader blocked on the channel, so joining it never waits for the helper.
+    if (eventChannel >= 0)
+        ::shutdown (eventChannel, SHUT_RDWR);
+
+    if (eventReader.joinable())
+        eventReader.join();
 }
 
 void HelperProcess::closeChannels()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChildProcessHandle.h"
+#include "ChildReaper.h"
 #include "FrameReader.h"
 #include "FrameSender.h"
 
@@ -7,7 +9,7 @@
 
 #include <functional>
 #include <memory>
-#include <sys/types.h>
+#include <optional>
 #include <thread>
 
 namespace levrin::web
@@ -21,7 +23,8 @@ namespace levrin::web
 
     Nothing here waits for the helper: commands are written without blocking, a helper that
     reads nothing for kHangTimeoutMs while commands wait is killed, and a helper that ends
-    for any reason is reaped and reported once, through onEnded, on the message thread. */
+    for any reason, or cannot be started, is reported once, through onEnded, on the message
+    thread. Ended helpers are collected by ChildReaper. */
 class HelperProcess : private juce::Timer
 {
 public:
@@ -36,14 +39,15 @@ public:
     static constexpr int kStartTimeoutMs = 30000;
 
     /** Starts the program. Both handlers run on the message thread: onFrame once per frame,
-        onEnded once after the helper has ended and its end was logged. Neither runs after this
-        object is gone; onEnded may destroy it. */
+        onEnded once after the helper has ended, or failed to start, and that was logged. Neither
+        runs from within the constructor, nor after this object is gone; onEnded may destroy it. */
     HelperProcess (const juce::File& program, FrameHandler onFrame, EndHandler onEnded);
 
-    /** Asks the helper to quit; one that does not end at once is killed. */
+    /** Asks the helper to quit and returns at once; ChildReaper kills it if it does not end. */
     ~HelperProcess() override;
 
-    bool isRunning() const noexcept { return processHandle >= 0; }
+    /** True from a successful start until the helper's end is seen. */
+    bool isRunning() const noexcept { return process.has_value(); }
 
     /** Sends a frame without waiting. A frame that may be dropped is dropped while earlier
         frames still wait; the others wait in order. Message thread only. */
@@ -61,16 +65,19 @@ private:
     };
 
     bool start (const juce::File& program);
+    void reportFailedStart (const juce::File& program);
     void readEvents (const std::weak_ptr<Handlers>& handlers);
     void timerCallback() override;
     void killIfHung();
     int currentHangTimeoutMs() const noexcept;
     void killAsHung();
-    void reapAndReport();
-    juce::String reap();
+    void askToQuit();
+    void collectEnd (bool streamGarbled);
+    void letGo (ChildReaper::EndHandler onCollected);
+    void stopReadingEvents();
     void closeChannels();
 
-    int processHandle = -1;
+    std::optional<ChildProcessHandle> process;
     int commandChannel = -1;
     int eventChannel = -1;
     std::unique_ptr<FrameSender> sender;

@@ -1,8 +1,16 @@
 #include "SharedHelper.h"
 
+#include "ChildReaper.h"
+
 namespace levrin::web
 {
 JUCE_IMPLEMENT_SINGLETON (SharedHelper)
+
+SharedHelper& SharedHelper::get()
+{
+    ChildReaper::getInstance();
+    return *getInstance();
+}
 
 SharedHelper::~SharedHelper()
 {

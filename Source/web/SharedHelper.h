@@ -59,6 +59,11 @@ public:
     /** Starts a helper when none runs, for a view that is shown again. */
     void startIfStopped();
 
+    /** The process's instance. The ChildReaper that collects its helpers is made before it: the
+        framework deletes such objects in the reverse order of their making, so the reaper is
+        still there when this one lets its helper go. */
+    static SharedHelper& get();
+
     JUCE_DECLARE_SINGLETON (SharedHelper, false)
 
 private:

@@ -36,7 +36,7 @@ std::string asPayload (const std::vector<std::byte>& data)
 
 WebBrowserComponent::WebBrowserComponent (const Options& optionsToUse)
     : options (optionsToUse)
-    , sharedHelper (*SharedHelper::getInstance())
+    , sharedHelper (SharedHelper::get())
 {
     FrameworkXErrorFilter::install();
     sharedHelper.attach (*this);

@@ -8,6 +8,7 @@
 #include "HostParameterChanges.h"
 #include "RealtimeCallCounter.h"
 #include "SdkHostedInstance.h"
+#include "learn/SharedLearnSnapshotProbe.h"
 #include "processor/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -177,4 +178,19 @@ TEST_F (HostedAutomation, NeitherAllocatesNorWaitsWhileAnotherThreadWritesTheDon
     // own returns, and those it deferred.
     const auto returnsToIdle = (int64_t) (shared.sequence() - sequenceBefore) / 2 - writerPublications;
     EXPECT_GT (returnsToIdle, 0);
+
+    // A change that meets a writer inside the record is deferred; the next block ends the done
+    // record that was published before the change.
+    shared.publish (done);
+    SharedLearnSnapshotProbe otherWriter{ shared };
+    otherWriter.enter();
+    automate (1);
+    EXPECT_TRUE (otherWriter.returnToIdleDeferred());
+    otherWriter.leave();
+    process (1, noChanges);
+
+    auto idle = done;
+    idle.learnState = LearnSnapshot::idle;
+    EXPECT_EQ (shared.read(), idle);
+    EXPECT_FALSE (otherWriter.returnToIdleDeferred());
 }

@@ -19,6 +19,7 @@ const CONDITION_TIMEOUT_MS = 20000;      // generous: CI runs every suite at onc
 const STOP_SECONDS = 10;
 const SHORT_STOP_MS = 2000;
 const COMMAND_ANSWER_BOUND_MS = 2000;    // a host blocked on the helper would not answer for seconds
+const HANG_TIMEOUT_MS = 5000;            // a helper that reads nothing for this long is killed
 
 const shots = artifactsDir();
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -90,15 +91,21 @@ describe('the helper stopped while the editor is open', () => {
         const stoppedAt = Date.now();
 
         let slowestMs = 0;
+        let endedAfterMs = null;
         while (Date.now() - stoppedAt < STOP_SECONDS * 1000) {
             const askedAt = Date.now();
             await session.host.parameter('Gain Offset');
             slowestMs = Math.max(slowestMs, Date.now() - askedAt);
+            if (endedAfterMs === null && hasEnded(stopped)) endedAfterMs = Date.now() - stoppedAt;
         }
         console.log(`slowest host answer while the helper was stopped: ${slowestMs} ms`);
         assert.ok(slowestMs < COMMAND_ANSWER_BOUND_MS, `${slowestMs} ms`);
 
         await until('the stopped helper to be ended', () => hasEnded(stopped), CONDITION_TIMEOUT_MS);
+        endedAfterMs ??= Date.now() - stoppedAt;
+        console.log(`the stopped helper ended ${endedAfterMs} ms after the stop`);
+        // Killed as hung only once it has read nothing for the whole timeout, never sooner.
+        assert.ok(endedAfterMs >= HANG_TIMEOUT_MS, `ended ${endedAfterMs} ms after the stop`);
         assert.equal(endedLines(session).length, 1, session.host.log);
         assert.match(endedLines(session)[0], /signal 9/);
 

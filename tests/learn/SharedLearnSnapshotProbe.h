@@ -13,4 +13,5 @@ struct SharedLearnSnapshotProbe
 
     void enter() { ASSERT_TRUE (shared.tryClaim (claimed)); }
     void leave() { shared.withdraw (claimed); }
+    bool returnToIdleDeferred() const { return shared.deferredReturnToIdle.load() != 0; }
 };

@@ -6,6 +6,8 @@
 #include "dsp/Loudness.h"
 #include "learn/SharedLearnSnapshotProbe.h"
 
+#include <thread>
+
 namespace
 {
 struct FinishCase
@@ -229,4 +231,37 @@ TEST (LearnFinish, AChangeThatMeetsAnotherWriterReturnsToIdleAtTheNextBlockOrTim
         expected.learnState = 0;
         EXPECT_EQ (rig.processor.readLearnSnapshot(), expected) << finisher.what;
     }
+}
+
+TEST (LearnFinish, AChangeFromAnotherThreadWhileLearnWritesItsGainReturnsToIdle)
+{
+    // Host automation of the trim, from its own thread, at the moment Learn writes the offset.
+    struct AutomationDuringLearnsWrite : juce::AudioProcessorValueTreeState::Listener
+    {
+        ProcessorRig& rig;
+        explicit AutomationDuringLearnsWrite (ProcessorRig& r)
+            : rig (r)
+        {
+        }
+
+        void parameterChanged (const juce::String&, float) override
+        {
+            std::thread automation ([this] { rig.setParameter ("trim", 1.5f); });
+            automation.join();
+        }
+    };
+
+    const auto& plainBoost = kFinishCases[1];
+    ProcessorRig rig;
+    rig.setParameter ("target_level", plainBoost.target);
+    AutomationDuringLearnsWrite automation (rig);
+    rig.processor.parameters.addParameterListener ("gain_offset", &automation);
+    stageStoppedRun (rig, plainBoost);
+    rig.deliverFinish();
+    rig.processor.parameters.removeParameterListener ("gain_offset", &automation);
+
+    ASSERT_NEAR (rig.parameter ("gain_offset"), plainBoost.expectedOffset, 1e-4);
+    const auto record = rig.processor.readLearnSnapshot();
+    EXPECT_EQ (record.learnState, LearnSnapshot::idle);
+    EXPECT_NEAR (record.integratedLUFS, (float) plainBoost.measuredLufs, 1e-3);
 }

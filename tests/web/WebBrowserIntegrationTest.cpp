@@ -3,6 +3,7 @@
 // bound to a real parameter, cannot leave its origin, and the helper with its WebKit
 // processes ends with the view and with a killed host.
 #include "BrowserWindow.h"
+#include "LogLines.h"
 #include "MessageLoop.h"
 #include "ParameterHost.h"
 #include "ProcessTree.h"
@@ -246,35 +247,15 @@ TEST_F (WebBrowserIntegration, ViewsShareOneHelperWhichEndsAWhileAfterTheLastWit
     EXPECT_FALSE (test::hasEnded (helper));
     EXPECT_TRUE (
         allEndWithin (processes, std::chrono::milliseconds (SharedHelper::kLingerMs) + kProcessEndTimeout));
+    EXPECT_TRUE (waitUntil ([helper] { return ! test::readProcess (helper).has_value(); }, kPageTimeout))
+        << "the helper was not collected";
 }
-
-/** Keeps the framework's log lines that start with a prefix, while it exists. */
-class LogLines : public juce::Logger
-{
-public:
-    explicit LogLines (juce::String prefixToKeep)
-        : prefix (std::move (prefixToKeep))
-    {
-        juce::Logger::setCurrentLogger (this);
-    }
-
-    ~LogLines() override { juce::Logger::setCurrentLogger (nullptr); }
-
-    void logMessage (const juce::String& message) override
-    {
-        if (message.startsWith (prefix))
-            lines.add (message);
-    }
-
-    const juce::String prefix;
-    juce::StringArray lines;
-};
 
 TEST_F (WebBrowserIntegration, AHelperThatKeepsDyingIsRestartedThreeTimesAMinuteThenWhenShownAgain)
 {
     auto ownHelpers = test::childrenNamed (getpid(), kHelperName);
-    auto log =
-        onMessageThread ([] { return std::make_shared<LogLines> ("Levrin: the browser helper ended: "); });
+    auto log = onMessageThread (
+        [] { return std::make_shared<test::LogLines> ("Levrin: the browser helper ended: "); });
     auto second = onMessageThread ([] { return std::make_shared<test::BrowserWindow>(); });
     const auto bothLoaded = [&] { return page->hasReport ("load") && second->hasReport ("load"); };
     ASSERT_TRUE (waitUntil (bothLoaded, kPageTimeout));
@@ -340,7 +321,8 @@ TEST_F (WebBrowserIntegration, AHelperThatKeepsDyingIsRestartedThreeTimesAMinute
 
 TEST_F (WebBrowserIntegration, AWebProcessThatKeepsDyingReloadsThePageThreeTimesAMinuteThenEndsTheHelper)
 {
-    auto log = onMessageThread ([] { return std::make_shared<LogLines> ("Levrin: the browser helper "); });
+    auto log =
+        onMessageThread ([] { return std::make_shared<test::LogLines> ("Levrin: the browser helper "); });
     const auto helper = newestHelper();
     ASSERT_NE (helper, 0);
 
