@@ -29,19 +29,66 @@ export function freeLocalAddress() {
     });
 }
 
+const PAGE_READY = `document.readyState === 'complete' && location.href === 'juce://juce.backend/'
+    && document.getElementById('input-db-peak').textContent !== '-inf'`;
+
 /** The inspector of the page listed at the address, once the page has loaded and drawn a meter push. */
 export async function connectToReadyPage(address, timeoutMs = PAGE_READY_TIMEOUT_MS) {
     const page = await PageInspector.connect(address);
     try {
-        await page.waitFor(
-            `document.readyState === 'complete' && location.href === 'juce://juce.backend/'
-             && document.getElementById('input-db-peak').textContent !== '-inf'`,
-            (ready) => ready === true, timeoutMs);
+        await page.waitFor(PAGE_READY, (ready) => ready === true, timeoutMs);
     } catch (error) {
         page.close();
         throw error;
     }
     return page;
+}
+
+/** Inspectors of `count` ready pages listed at any of the addresses (one helper may show
+    several pages; several helpers each serve an address of their own), keyed by the value of
+    the page expression in each. Each page is connected to once. */
+export async function connectToReadyPages(addresses, count, keyExpression, timeoutMs = PAGE_READY_TIMEOUT_MS) {
+    const deadline = Date.now() + timeoutMs;
+    const found = new Map();
+    const connectToListedPages = async () => {
+        for (const address of addresses) {
+            // The address of a helper that has ended lists nothing.
+            const socketPaths = await PageInspector.pageSocketPaths(address).catch(() => []);
+            for (const socketPath of socketPaths.filter((path) => !found.has(address + path))) {
+                const page = await PageInspector.open(address, socketPath);
+                try {
+                    const key = await page.waitFor(`(${PAGE_READY}) ? (${keyExpression}) : null`,
+                        (value) => value !== null, Math.max(0, deadline - Date.now()));
+                    found.set(address + socketPath, { key, page });
+                } catch {
+                    page.close();
+                }
+            }
+        }
+        return found.size;
+    };
+    await pollUntil(connectToListedPages, (pages) => pages >= count, timeoutMs, 'the number of ready pages');
+    return new Map([...found.values()].map(({ key, page }) => [key, page]));
+}
+
+/** Waits until the page has drawn `count` meter pushes from now on, each with other values
+    than the one before. */
+export async function waitForMeterPushes(page, count, timeoutMs) {
+    await page.evaluate(`(() => {
+        if (window.e2eMeterRecords === undefined) {
+            const draw = window.updateMeters;
+            window.updateMeters = (record) => {
+                const values = JSON.stringify(record);
+                if (values !== window.e2eLastMeterValues)
+                    window.e2eMeterRecords += 1;
+                window.e2eLastMeterValues = values;
+                draw(record);
+            };
+        }
+        window.e2eMeterRecords = 0;
+        return true;
+    })()`);
+    return page.waitFor('window.e2eMeterRecords', (records) => records >= count, timeoutMs);
 }
 
 export class EditorSession {
