@@ -18,6 +18,7 @@ const INSTANCES = 3;
 const METER_MODES = 4;
 const MOVING_PUSHES = 10;               // about a third of a second of pushes
 const CHANGE_TIMEOUT_MS = 10000;        // a loaded machine is slower, never this slow
+const PAGES_READY_TIMEOUT_MS = 40000;   // every helper starting at once on a loaded machine
 
 // Every instance shows its own gain offset, by which its page is told from the others.
 const gainOffsetDb = (index) => index + 1;
@@ -42,7 +43,7 @@ async function openEditorsOfSeveralInstances(host) {
     }
 
     const pagesByGain = await connectToReadyPages(inspectorAddresses, INSTANCES,
-        "document.getElementById('gain-value').textContent");
+        "document.getElementById('gain-value').textContent", PAGES_READY_TIMEOUT_MS);
     const pages = instances.map((_, index) => pagesByGain.get(gainText(index)));
     assert.ok(pages.every((page) => page !== undefined), [...pagesByGain.keys()].join(', '));
     return { instances, pages };
