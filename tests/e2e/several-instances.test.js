@@ -9,7 +9,7 @@ import { describe, test } from 'node:test';
 
 import { EditorHost } from './support/editor-host.js';
 import {
-    RESOURCE_MISS, connectToReadyPages, freeLocalAddress, gainOffsetRange, toNormalised, waitForMeterPushes,
+    RESOURCE_MISS, ReadyPages, freeLocalAddress, gainOffsetRange, toNormalised, waitForMeterPushes,
 } from './support/editor-session.js';
 import { inspectorEnvironment } from './support/page-inspector.js';
 import { pollUntil } from './support/poll.js';
@@ -18,7 +18,7 @@ const INSTANCES = 3;
 const METER_MODES = 4;
 const MOVING_PUSHES = 10;               // about a third of a second of pushes
 const CHANGE_TIMEOUT_MS = 10000;        // a loaded machine is slower, never this slow
-const PAGES_READY_TIMEOUT_MS = 40000;   // every helper starting at once on a loaded machine
+const PAGE_READY_TIMEOUT_MS = 30000;    // a helper starting on a loaded machine
 
 // Every instance shows its own gain offset, by which its page is told from the others.
 const gainOffsetDb = (index) => index + 1;
@@ -30,8 +30,12 @@ async function openEditorsOfSeveralInstances(host) {
     while (instances.length < INSTANCES)
         instances.push(await host.loadInstance());
 
-    // Each helper started serves its inspector on an address of its own.
+    // A helper serves its inspector on the address in the host's environment when it starts:
+    // each editor gets a fresh one, so that helpers started one per editor do not share it, and
+    // the next is set only once the page shows, when its helper has started for good.
+    const readyPages = new ReadyPages("document.getElementById('gain-value').textContent");
     const inspectorAddresses = [];
+    const pages = [];
     for (const [index, instance] of instances.entries()) {
         const address = await freeLocalAddress();
         const [name, value] = Object.entries(inspectorEnvironment(address))[0];
@@ -40,12 +44,8 @@ async function openEditorsOfSeveralInstances(host) {
 
         await instance.setParameter('Gain Offset', toNormalised(gainOffsetRange, gainOffsetDb(index)));
         await instance.openEditor();
+        pages.push(await readyPages.connect(inspectorAddresses, gainText(index), PAGE_READY_TIMEOUT_MS));
     }
-
-    const pagesByGain = await connectToReadyPages(inspectorAddresses, INSTANCES,
-        "document.getElementById('gain-value').textContent", PAGES_READY_TIMEOUT_MS);
-    const pages = instances.map((_, index) => pagesByGain.get(gainText(index)));
-    assert.ok(pages.every((page) => page !== undefined), [...pagesByGain.keys()].join(', '));
     return { instances, pages };
 }
 
@@ -96,6 +96,10 @@ describe(`${INSTANCES} instances with their editors open while audio plays`, () 
                         await assertStillServed(instances[index], pages[index]);
                 }
                 pages.forEach((page) => page.close());
+            } catch (error) {
+                // The host logs a helper it had to end, which tells a page that never showed.
+                error.message += `\nthe host's log:\n${host.log}`;
+                throw error;
             } finally {
                 const ended = await host.stop();
                 assert.deepEqual(ended, { code: 0, signal: null }, host.log);

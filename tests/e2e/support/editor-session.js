@@ -44,31 +44,40 @@ export async function connectToReadyPage(address, timeoutMs = PAGE_READY_TIMEOUT
     return page;
 }
 
-/** Inspectors of `count` ready pages listed at any of the addresses (one helper may show
-    several pages; several helpers each serve an address of their own), keyed by the value of
-    the page expression in each. Each page is connected to once. */
-export async function connectToReadyPages(addresses, count, keyExpression, timeoutMs = PAGE_READY_TIMEOUT_MS) {
-    const deadline = Date.now() + timeoutMs;
-    const found = new Map();
-    const connectToListedPages = async () => {
-        for (const address of addresses) {
-            // The address of a helper that has ended lists nothing.
-            const socketPaths = await PageInspector.pageSocketPaths(address).catch(() => []);
-            for (const socketPath of socketPaths.filter((path) => !found.has(address + path))) {
-                const page = await PageInspector.open(address, socketPath);
-                try {
-                    const key = await page.waitFor(`(${PAGE_READY}) ? (${keyExpression}) : null`,
-                        (value) => value !== null, Math.max(0, deadline - Date.now()));
-                    found.set(address + socketPath, { key, page });
-                } catch {
-                    page.close();
+/** The pages of several editors, each told by the value of a page expression (its key) and
+    connected to once. Their inspectors may be listed at several addresses: one helper may show
+    several pages, and helpers started one per editor each serve an address of their own. */
+export class ReadyPages {
+    constructor(keyExpression) {
+        this.keyExpression = keyExpression;
+        this.connected = new Set();
+    }
+
+    /** The inspector of the page that, once ready, shows the key, among the pages listed at any
+        of the addresses and not connected to yet. Its key may show only once the values reach
+        the page. */
+    connect(addresses, key, timeoutMs = PAGE_READY_TIMEOUT_MS) {
+        const deadline = Date.now() + timeoutMs;
+        const findOnce = async () => {
+            for (const address of addresses) {
+                // The address of a helper that has ended lists nothing.
+                const socketPaths = await PageInspector.pageSocketPaths(address).catch(() => []);
+                for (const socketPath of socketPaths.filter((path) => !this.connected.has(address + path))) {
+                    const page = await PageInspector.open(address, socketPath);
+                    try {
+                        await page.waitFor(`(${PAGE_READY}) && (${this.keyExpression})`,
+                            (value) => value === key, Math.max(0, deadline - Date.now()));
+                        this.connected.add(address + socketPath);
+                        return page;
+                    } catch {
+                        page.close();
+                    }
                 }
             }
-        }
-        return found.size;
-    };
-    await pollUntil(connectToListedPages, (pages) => pages >= count, timeoutMs, 'the number of ready pages');
-    return new Map([...found.values()].map(({ key, page }) => [key, page]));
+            return null;
+        };
+        return pollUntil(findOnce, (page) => page !== null, timeoutMs, `a ready page showing ${key}`);
+    }
 }
 
 /** Waits until the page has drawn `count` meter pushes from now on, each with other values
