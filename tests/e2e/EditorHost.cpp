@@ -2,12 +2,13 @@
 
 #include "HostStateCodec.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace
 {
-constexpr double kSampleRate = 48000.0;
-constexpr int kBlockSizeSamples = 512;
+// Side by side, so that every editor of a few instances can be seen and clicked.
+constexpr int kWindowLeft = 40, kWindowTop = 40, kWindowSpacing = 420, kWindowsAcross = 3;
 
 [[noreturn]] void fail (const juce::String& message)
 {
@@ -21,18 +22,21 @@ juce::var makeObject (std::initializer_list<std::pair<const char*, juce::var>> p
         object->setProperty (name, value);
     return juce::var (object);
 }
+
+size_t parseIndex (const juce::String& word)
+{
+    if (word.isEmpty() || ! word.containsOnly ("0123456789"))
+        fail ("not an instance index: " + word);
+
+    return (size_t) word.getLargeIntValue();
+}
 } // namespace
 
 EditorHost::EditorHost (const juce::File& bundleToLoad, juce::AudioBuffer<float> programmeToLoop)
     : bundle (bundleToLoad)
     , programme (std::move (programmeToLoop))
 {
-    loadInstance();
-}
-
-EditorHost::~EditorHost()
-{
-    unloadInstance();
+    instances.push_back (makeInstance (0));
 }
 
 juce::var EditorHost::run (const juce::StringArray& words)
@@ -50,77 +54,109 @@ juce::var EditorHost::run (const juce::StringArray& words)
 juce::var EditorHost::dispatch (const juce::StringArray& words)
 {
     const auto& command = words[0];
+
+    if (command == "on")
+        return dispatchToInstance (parseIndex (words[1]),
+                                   juce::StringArray (words.begin() + 2, words.size() - 2));
+    if (command == "load")
+        return loadInstance();
+    if (command == "setenv")
+        return setEnvironment (words[1], words.joinIntoString (" ", 2));
+
+    return dispatchToInstance (0, words);
+}
+
+juce::var EditorHost::dispatchToInstance (size_t index, const juce::StringArray& words)
+{
+    const auto& command = words[0];
     // Parameter names hold spaces: they are the rest of the line.
     const auto rest = words.joinIntoString (" ", 1);
 
-    if (command == "open")
-        return openEditor();
-    if (command == "close")
-        return closeEditor();
-    if (command == "get")
-        return parameterValue (rest);
-    if (command == "set")
-        return setParameter (words.joinIntoString (" ", 2), words[1].getFloatValue());
-    if (command == "gestures")
-        return takeGestures();
-    if (command == "save")
-        return saveState (juce::File (rest));
+    if (command == "destroy")
+        return destroyInstance (index);
     if (command == "reload")
-        return reloadFromState (juce::File (rest));
+        return reloadFromState (index, juce::File (rest));
+
+    auto& instance = instanceAt (index);
+
+    if (command == "open")
+        return openEditor (instance);
+    if (command == "close")
+        return closeEditor (instance);
+    if (command == "get")
+        return parameterValue (instance, rest);
+    if (command == "set")
+        return setParameter (instance, words.joinIntoString (" ", 2), words[1].getFloatValue());
+    if (command == "gestures")
+        return takeGestures (instance);
+    if (command == "save")
+        return saveState (instance, juce::File (rest));
 
     fail ("unknown command: " + command);
 }
 
-juce::var EditorHost::openEditor()
+juce::var EditorHost::loadInstance()
 {
-    if (editor == nullptr)
-    {
-        editor.reset (session->getInstance().createEditorIfNeeded());
+    const auto index = instances.size();
+    instances.push_back (makeInstance (index));
+    return makeObject ({ { "instance", (int) index } });
+}
 
-        if (editor == nullptr)
-            fail ("the plug-in made no editor");
+juce::var EditorHost::destroyInstance (size_t index)
+{
+    // As a host removing a plug-in from its track: an open editor goes with the instance.
+    instanceAt (index);
+    instances[index].reset();
+    return makeObject ({ { "destroyed", true } });
+}
 
-        window = std::make_unique<PluginWindow> (session->getDescription().name, *editor);
-    }
+juce::var EditorHost::setEnvironment (const juce::String& name, const juce::String& value)
+{
+    // Programs the plug-in starts from now on inherit the variable.
+    if (name.isEmpty() || ::setenv (name.toRawUTF8(), value.toRawUTF8(), 1) != 0)
+        fail ("cannot set the environment variable " + name);
 
-    const auto bounds = editor->getScreenBounds();
+    return makeObject ({ { "set", name } });
+}
+
+juce::var EditorHost::openEditor (HostedInstance& instance)
+{
+    const auto bounds = instance.openEditor();
     return makeObject ({ { "x", bounds.getX() },
                          { "y", bounds.getY() },
                          { "width", bounds.getWidth() },
                          { "height", bounds.getHeight() } });
 }
 
-juce::var EditorHost::closeEditor()
+juce::var EditorHost::closeEditor (HostedInstance& instance)
 {
-    // The window lets go of the editor first; the plug-in's view is then removed and deleted.
-    window.reset();
-    editor.reset();
+    instance.closeEditor();
     return makeObject ({ { "closed", true } });
 }
 
-juce::var EditorHost::parameterValue (const juce::String& name) const
+juce::var EditorHost::parameterValue (const HostedInstance& instance, const juce::String& name) const
 {
-    const auto& parameter = session->getParameter (name);
+    const auto& parameter = instance.getParameter (name);
     return makeObject ({ { "value", parameter.getValue() }, { "text", parameter.getCurrentValueAsText() } });
 }
 
-juce::var EditorHost::setParameter (const juce::String& name, float normalisedValue)
+juce::var EditorHost::setParameter (HostedInstance& instance, const juce::String& name, float normalisedValue)
 {
-    session->getParameter (name).setValueNotifyingHost (normalisedValue);
-    return parameterValue (name);
+    instance.getParameter (name).setValueNotifyingHost (normalisedValue);
+    return parameterValue (instance, name);
 }
 
-juce::var EditorHost::takeGestures()
+juce::var EditorHost::takeGestures (HostedInstance& instance)
 {
     auto* byName = new juce::DynamicObject();
-    for (const auto& [name, count] : gestures->takeCounts())
+    for (const auto& [name, count] : instance.takeGestures())
         byName->setProperty (name, makeObject ({ { "begins", count.begins }, { "ends", count.ends } }));
     return juce::var (byName);
 }
 
-juce::var EditorHost::saveState (const juce::File& file)
+juce::var EditorHost::saveState (HostedInstance& instance, const juce::File& file)
 {
-    const auto hostState = session->saveState();
+    const auto hostState = instance.saveState();
 
     if (! file.replaceWithData (hostState.getData(), hostState.getSize()))
         fail ("cannot write " + file.getFullPathName());
@@ -134,35 +170,31 @@ juce::var EditorHost::saveState (const juce::File& file)
           { "pluginState", pluginState->toString (juce::XmlElement::TextFormat().singleLine()) } });
 }
 
-juce::var EditorHost::reloadFromState (const juce::File& file)
+juce::var EditorHost::reloadFromState (size_t index, const juce::File& file)
 {
     juce::MemoryBlock hostState;
     if (! file.loadFileAsData (hostState))
         fail ("cannot read " + file.getFullPathName());
 
-    unloadInstance();
-    loadInstance (hostState);
+    // The old instance goes before the new one comes, as when a host reopens a session.
+    instanceAt (index);
+    instances[index].reset();
+    instances[index] = makeInstance (index, hostState);
     return makeObject ({ { "reloaded", true } });
 }
 
-void EditorHost::loadInstance (const juce::MemoryBlock& hostState)
+HostedInstance& EditorHost::instanceAt (size_t index) const
 {
-    session = std::make_unique<PluginSession> (bundle);
-    session->prepare (kSampleRate, kBlockSizeSamples);
+    if (index >= instances.size() || instances[index] == nullptr)
+        fail ("no instance " + juce::String ((juce::uint64) index));
 
-    if (! hostState.isEmpty())
-        session->restoreState (hostState);
-
-    auto& plugin = session->getInstance();
-    gestures = std::make_unique<GestureRecorder> (plugin);
-    audio = std::make_unique<RealtimeAudioThread> (plugin, programme, kSampleRate, kBlockSizeSamples);
-    audio->start();
+    return *instances[index];
 }
 
-void EditorHost::unloadInstance()
+std::unique_ptr<HostedInstance> EditorHost::makeInstance (size_t index,
+                                                          const juce::MemoryBlock& hostState) const
 {
-    closeEditor();
-    audio.reset();
-    gestures.reset();
-    session.reset();
+    const auto column = (int) (index % kWindowsAcross);
+    const juce::Point<int> windowPosition (kWindowLeft + column * kWindowSpacing, kWindowTop);
+    return std::make_unique<HostedInstance> (bundle, programme, windowPosition, hostState);
 }

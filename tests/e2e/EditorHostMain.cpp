@@ -1,7 +1,19 @@
 // The project's host with a display: loads a Levrin bundle through the VST3 interface, plays a
 // pink-noise programme through it in real time and opens, closes and drives its editor on
-// command, as a user's host does. Commands arrive one per line on standard input; each answer
-// is one line "@host " followed by JSON on standard output, where WebKit may write too.
+// command, as a user's host does; on command it loads and removes more instances, each playing
+// the programme, as on the tracks of a session. Commands arrive one per line on standard input;
+// each answer is one line "@host " followed by JSON on standard output, where WebKit may write
+// too.
+//
+// Commands (to instance 0, or to instance <index> after "on <index>"):
+//   open | close                      the editor's window; open answers its place on the screen
+//   get <name> | set <value> <name>   a parameter by name, set with a normalised value
+//   gestures                          the change gestures since the last call, by parameter
+//   save <file> | reload <file>       the host's state of the instance; a fresh instance from it
+//   destroy                           removes the instance, its editor with it
+// and to the host itself:
+//   load                              one more instance; answers its index
+//   setenv <name> <value>             environment that programs started from now on inherit
 
 #include "EditorHost.h"
 #include "HostCommandReader.h"

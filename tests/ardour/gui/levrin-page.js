@@ -1,5 +1,5 @@
 // Levrin's page as the current WebKit helper shows it, read through WebKit's remote inspector.
-import { connectToReadyPage } from '../../e2e/support/editor-session.js';
+import { connectToReadyPage, waitForMeterPushes } from '../../e2e/support/editor-session.js';
 
 const READY_TIMEOUT_MS = 30000;
 const TEXT_TIMEOUT_MS = 20000;
@@ -37,16 +37,8 @@ export class LevrinPage {
         return { x: viewBox.x + x + width / 2, y: viewBox.y + y + height / 2 };
     }
 
-    /** Waits until the page has drawn `count` meter pushes from now on. */
-    async waitForMeterPushes(count, timeoutMs) {
-        await this.evaluate(`(() => {
-            if (window.checkPushCount === undefined) {
-                const draw = window.updateMeters;
-                window.updateMeters = (record) => { window.checkPushCount += 1; draw(record); };
-            }
-            window.checkPushCount = 0;
-            return true;
-        })()`);
-        return this.inspector.waitFor('window.checkPushCount', (pushes) => pushes >= count, timeoutMs);
+    /** Waits until the page has drawn `count` meter pushes with changing values from now on. */
+    waitForMeterPushes(count, timeoutMs) {
+        return waitForMeterPushes(this.inspector, count, timeoutMs);
     }
 }

@@ -7,7 +7,32 @@ import { createInterface } from 'node:readline';
 const REPLY_PREFIX = '@host ';
 const REPLY_TIMEOUT_MS = 30000;
 
-export class EditorHost {
+/** The commands that go to one instance in the host; send(line) delivers them. */
+class InstanceCommands {
+    openEditor() { return this.send('open'); }
+    closeEditor() { return this.send('close'); }
+    parameter(name) { return this.send(`get ${name}`); }
+    setParameter(name, normalisedValue) { return this.send(`set ${normalisedValue} ${name}`); }
+    takeGestures() { return this.send('gestures'); }
+    saveState(file) { return this.send(`save ${file}`); }
+    reloadFromState(file) { return this.send(`reload ${file}`); }
+    /** Removes the instance, its editor with it, as a host removes a plug-in from a track. */
+    destroy() { return this.send('destroy'); }
+}
+
+/** One instance in the host, addressed by its index. */
+class HostedInstance extends InstanceCommands {
+    constructor(host, index) {
+        super();
+        this.host = host;
+        this.index = index;
+    }
+
+    send(line) { return this.host.command(`on ${this.index} ${line}`); }
+}
+
+/** The host; the instance commands on it go to its first instance. */
+export class EditorHost extends InstanceCommands {
     /** Starts the host on the bundle with extra environment; resolves once it plays audio. */
     static async start(bundle, environment = {}) {
         const host = new EditorHost(bundle, environment);
@@ -16,6 +41,7 @@ export class EditorHost {
     }
 
     constructor(bundle, environment) {
+        super();
         this.log = '';
         this.pendingReplies = [];
         this.waiters = [];
@@ -42,13 +68,20 @@ export class EditorHost {
         return reply;
     }
 
-    openEditor() { return this.command('open'); }
-    closeEditor() { return this.command('close'); }
-    parameter(name) { return this.command(`get ${name}`); }
-    setParameter(name, normalisedValue) { return this.command(`set ${normalisedValue} ${name}`); }
-    takeGestures() { return this.command('gestures'); }
-    saveState(file) { return this.command(`save ${file}`); }
-    reloadFromState(file) { return this.command(`reload ${file}`); }
+    send(line) { return this.command(line); }
+
+    /** The instance the host gave the index. */
+    instance(index) { return new HostedInstance(this, index); }
+
+    /** Loads one more instance of the bundle, playing audio at once; resolves with it. */
+    async loadInstance() {
+        const { instance } = await this.command('load');
+        return this.instance(instance);
+    }
+
+    /** Sets a variable in the host's environment, which the programs the plug-in starts from
+        now on inherit. */
+    setEnvironment(name, value) { return this.command(`setenv ${name} ${value}`); }
 
     /** The host's resident memory in kB, as the kernel counts it. */
     residentKilobytes() {

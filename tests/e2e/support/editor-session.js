@@ -29,19 +29,75 @@ export function freeLocalAddress() {
     });
 }
 
+const PAGE_READY = `document.readyState === 'complete' && location.href === 'juce://juce.backend/'
+    && document.getElementById('input-db-peak').textContent !== '-inf'`;
+
 /** The inspector of the page listed at the address, once the page has loaded and drawn a meter push. */
 export async function connectToReadyPage(address, timeoutMs = PAGE_READY_TIMEOUT_MS) {
     const page = await PageInspector.connect(address);
     try {
-        await page.waitFor(
-            `document.readyState === 'complete' && location.href === 'juce://juce.backend/'
-             && document.getElementById('input-db-peak').textContent !== '-inf'`,
-            (ready) => ready === true, timeoutMs);
+        await page.waitFor(PAGE_READY, (ready) => ready === true, timeoutMs);
     } catch (error) {
         page.close();
         throw error;
     }
     return page;
+}
+
+/** The pages of several editors, each told by the value of a page expression (its key) and
+    connected to once. Their inspectors may be listed at several addresses: one helper may show
+    several pages, and helpers started one per editor each serve an address of their own. */
+export class ReadyPages {
+    constructor(keyExpression) {
+        this.keyExpression = keyExpression;
+        this.connected = new Set();
+    }
+
+    /** The inspector of the page that, once ready, shows the key, among the pages listed at any
+        of the addresses and not connected to yet. Its key may show only once the values reach
+        the page. */
+    connect(addresses, key, timeoutMs = PAGE_READY_TIMEOUT_MS) {
+        const deadline = Date.now() + timeoutMs;
+        const findOnce = async () => {
+            for (const address of addresses) {
+                // The address of a helper that has ended lists nothing.
+                const socketPaths = await PageInspector.pageSocketPaths(address).catch(() => []);
+                for (const socketPath of socketPaths.filter((path) => !this.connected.has(address + path))) {
+                    const page = await PageInspector.open(address, socketPath);
+                    try {
+                        await page.waitFor(`(${PAGE_READY}) && (${this.keyExpression})`,
+                            (value) => value === key, Math.max(0, deadline - Date.now()));
+                        this.connected.add(address + socketPath);
+                        return page;
+                    } catch {
+                        page.close();
+                    }
+                }
+            }
+            return null;
+        };
+        return pollUntil(findOnce, (page) => page !== null, timeoutMs, `a ready page showing ${key}`);
+    }
+}
+
+/** Waits until the page has drawn `count` meter pushes from now on, each with other values
+    than the one before. */
+export async function waitForMeterPushes(page, count, timeoutMs) {
+    await page.evaluate(`(() => {
+        if (window.e2eMeterRecords === undefined) {
+            const draw = window.updateMeters;
+            window.updateMeters = (record) => {
+                const values = JSON.stringify(record);
+                if (values !== window.e2eLastMeterValues)
+                    window.e2eMeterRecords += 1;
+                window.e2eLastMeterValues = values;
+                draw(record);
+            };
+        }
+        window.e2eMeterRecords = 0;
+        return true;
+    })()`);
+    return page.waitFor('window.e2eMeterRecords', (records) => records >= count, timeoutMs);
 }
 
 export class EditorSession {

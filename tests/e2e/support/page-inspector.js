@@ -17,16 +17,20 @@ export class PageInspector {
     /** Connects to the inspector at the address once its page is listed. */
     static connect(address) {
         return pollUntil(async () => {
-            const socketPath = await PageInspector.pageSocketPath(address);
-            return socketPath === null ? null : new PageInspector().open(`ws://${address}${socketPath}`);
+            const [socketPath] = await PageInspector.pageSocketPaths(address);
+            return socketPath === undefined ? null : PageInspector.open(address, socketPath);
         }, (inspector) => inspector !== null, CONNECT_TIMEOUT_MS, `the page inspector at ${address}`);
     }
 
-    /** The WebSocket path of the first page the inspector lists, or null. */
-    static async pageSocketPath(address) {
+    /** The WebSocket paths of the pages the inspector at the address lists, in its order. */
+    static async pageSocketPaths(address) {
         const listing = await (await fetch(`http://${address}/`)).text();
-        const match = /(\/socket\/\d+\/\d+\/WebPage)/.exec(listing);
-        return match ? match[1] : null;
+        return [...listing.matchAll(/\/socket\/\d+\/\d+\/WebPage/g)].map(([path]) => path);
+    }
+
+    /** Connects to one page the inspector at the address lists. */
+    static open(address, socketPath) {
+        return new PageInspector().open(`ws://${address}${socketPath}`);
     }
 
     constructor() {

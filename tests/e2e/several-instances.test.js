@@ -1,0 +1,110 @@
+// Several instances of the bundle in one host, each playing audio with its editor open, as on
+// the tracks of a session. The host hands one run loop to all the editors, as hosts do, so the
+// plug-in serves the message loop of every instance from it: an editor that goes, alone or
+// with its instance, must leave the others served. What the remaining pages must still do:
+// draw meter pushes with changing values, and pass a click on a meter-mode button on to the
+// instance's parameter.
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+
+import { EditorHost } from './support/editor-host.js';
+import {
+    RESOURCE_MISS, ReadyPages, freeLocalAddress, gainOffsetRange, toNormalised, waitForMeterPushes,
+} from './support/editor-session.js';
+import { inspectorEnvironment } from './support/page-inspector.js';
+import { pollUntil } from './support/poll.js';
+
+const INSTANCES = 3;
+const METER_MODES = 4;
+const MOVING_PUSHES = 10;               // about a third of a second of pushes
+const CHANGE_TIMEOUT_MS = 10000;        // a loaded machine is slower, never this slow
+const PAGE_READY_TIMEOUT_MS = 30000;    // a helper starting on a loaded machine
+
+// Every instance shows its own gain offset, by which its page is told from the others.
+const gainOffsetDb = (index) => index + 1;
+const gainText = (index) => `+${gainOffsetDb(index)}.0`;
+
+/** Loads instances up to INSTANCES, opens every editor and connects to every page. */
+async function openEditorsOfSeveralInstances(host) {
+    const instances = [host.instance(0)];
+    while (instances.length < INSTANCES)
+        instances.push(await host.loadInstance());
+
+    // A helper serves its inspector on the address in the host's environment when it starts:
+    // each editor gets a fresh one, so that helpers started one per editor do not share it, and
+    // the next is set only once the page shows, when its helper has started for good.
+    const readyPages = new ReadyPages("document.getElementById('gain-value').textContent");
+    const inspectorAddresses = [];
+    const pages = [];
+    for (const [index, instance] of instances.entries()) {
+        const address = await freeLocalAddress();
+        const [name, value] = Object.entries(inspectorEnvironment(address))[0];
+        await host.setEnvironment(name, value);
+        inspectorAddresses.push(address);
+
+        await instance.setParameter('Gain Offset', toNormalised(gainOffsetRange, gainOffsetDb(index)));
+        await instance.openEditor();
+        pages.push(await readyPages.connect(inspectorAddresses, gainText(index), PAGE_READY_TIMEOUT_MS));
+    }
+    return { instances, pages };
+}
+
+/** Clicks the next meter-mode button on the page and waits until the instance has that mode. */
+async function clickNextMeterMode(instance, page) {
+    const current = Math.round((await instance.parameter('Meter Mode')).value * (METER_MODES - 1));
+    const next = (current + 1) % METER_MODES;
+    await page.evaluate(`document.querySelector('#meter-mode-selector [data-index="${next}"]').click()`);
+    await pollUntil(() => instance.parameter('Meter Mode'),
+        ({ value }) => Math.round(value * (METER_MODES - 1)) === next, CHANGE_TIMEOUT_MS,
+        `the meter mode of instance ${instance.index} after a click on mode ${next}`);
+}
+
+async function assertStillServed(instance, page) {
+    await waitForMeterPushes(page, MOVING_PUSHES, CHANGE_TIMEOUT_MS);
+    await clickNextMeterMode(instance, page);
+}
+
+const orders = [
+    {
+        name: 'the first instance destroyed, then the second editor closed',
+        steps: [{ instance: 0, remove: (instance) => instance.destroy() },
+            { instance: 1, remove: (instance) => instance.closeEditor() }],
+    },
+    {
+        name: 'the last editor closed, then the first instance destroyed',
+        steps: [{ instance: 2, remove: (instance) => instance.closeEditor() },
+            { instance: 0, remove: (instance) => instance.destroy() }],
+    },
+];
+
+describe(`${INSTANCES} instances with their editors open while audio plays`, () => {
+    for (const { name, steps } of orders) {
+        test(`${name}: every other editor keeps its pushes and clicks`, async () => {
+            const host = await EditorHost.start(process.env.LEVRIN_BUNDLE);
+            try {
+                const { instances, pages } = await openEditorsOfSeveralInstances(host);
+                for (const [index, instance] of instances.entries())
+                    await assertStillServed(instance, pages[index]);
+
+                const open = new Set(instances.keys());
+                for (const step of steps) {
+                    pages[step.instance].close();
+                    await step.remove(instances[step.instance]);
+                    open.delete(step.instance);
+
+                    for (const index of open)
+                        await assertStillServed(instances[index], pages[index]);
+                }
+                pages.forEach((page) => page.close());
+            } catch (error) {
+                // The host logs a helper it had to end, which tells a page that never showed.
+                error.message += `\nthe host's log:\n${host.log}`;
+                throw error;
+            } finally {
+                const ended = await host.stop();
+                assert.deepEqual(ended, { code: 0, signal: null }, host.log);
+                assert.ok(!host.log.includes(RESOURCE_MISS), host.log);
+            }
+        });
+    }
+});
