@@ -53,7 +53,9 @@ async function benchmark() {
     let editors;
     const [first, ...others] = tracks;
 
-    await run.step('started', 'Ardour starts on the session', () => run.waitForMainWindow());
+    await run.step('started', 'Ardour starts on the session', async () => {
+        await run.waitForMainWindow();
+    });
     await run.step('mixer', 'the mixer, the transport rolling, no editor', async () => {
         editors = new LevrinEditors(run, inspectorAddress, await run.showMixer(tracks.length));
         await pressKeysIn(run.mainWindow, 'space');

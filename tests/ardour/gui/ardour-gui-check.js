@@ -85,7 +85,9 @@ async function check() {
         return `pid ${ardour.pid}`;
     });
 
-    await run.step('mixer', 'the mixer shows Levrin in the track\'s strip', () => run.showMixer(1));
+    await run.step('mixer', 'the mixer shows Levrin in the track\'s strip', async () => {
+        await run.showMixer(1);
+    });
 
     await run.step('editor-open', 'a double-click on Levrin opens its editor, page and meters moving', async () => {
         pluginWindow = await openPluginWindow();

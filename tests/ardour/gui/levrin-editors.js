@@ -13,7 +13,8 @@ import {
 
 const PAGE_VIEW_WINDOW = '^LevrinWebHelper$';
 const WINDOW_TIMEOUT_MS = 20000;
-const PAGE_TIMEOUT_MS = 30000;
+// Generous: on a loaded machine, eight editors' pages took up to 20 s to draw their values.
+const PAGE_TIMEOUT_MS = 60000;
 const ENTRY_TOLERANCE_PIXELS = 4;
 
 const pluginWindowTitle = (number) => `^T${number}: Levrin `;
