@@ -32,8 +32,10 @@ const run = new ArdourGuiRun(inspectorEnvironment(inspectorAddress));
 const tracks = trackNumbers(run.sessionFile);
 const figures = [];
 
+/** Keeps a figure for the summary at the end and says it at once, should a later stage fail. */
 function report(name, value) {
     figures.push([name, value]);
+    console.log(`     ${name}: ${value}`);
     return value;
 }
 

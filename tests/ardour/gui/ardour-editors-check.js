@@ -17,7 +17,7 @@ import { savedParameterValue, trackNumbers } from './session-file.js';
 import { pressKeysIn } from './x-windows.js';
 
 // Hidden editors, with every process they keep and the X server, use at most this share of a core
-// together, and every page process at most this memory.
+// together, and all their page processes at most this memory.
 const HIDDEN_CPU_BAR_PERCENT = 8;
 const MEMORY_BAR_MEGABYTES = 400;
 const COST_WINDOW_MS = 10000;

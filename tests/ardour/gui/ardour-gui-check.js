@@ -8,7 +8,7 @@ import { freeLocalAddress } from '../../e2e/support/editor-session.js';
 import { hasEnded } from '../../e2e/support/processes.js';
 import { click } from '../../e2e/support/screen.js';
 import { until } from '../../e2e/support/poll.js';
-import { ArdourGuiRun, seconds } from './ardour-gui-run.js';
+import { ArdourGuiRun, WINDOW_TIMEOUT_MS, seconds } from './ardour-gui-run.js';
 import { LevrinPage } from './levrin-page.js';
 import { closeButtonCentre, doubleClick, waitForNoWindow, waitForWindow, windowBox } from './x-windows.js';
 
@@ -18,7 +18,6 @@ const HELPER_KILLED = 'Levrin: the browser helper ended: signal 9';
 
 // Generous bounds: a loaded machine only makes things slower, and a host that froze or
 // crashed does not come back within any of them.
-const WINDOW_TIMEOUT_MS = 20000;
 const PAGE_BACK_TIMEOUT_MS = 30000;
 const LEARN_RUN_SECONDS = 3;
 const STOP_SECONDS = 10;

@@ -22,7 +22,7 @@ const ARDOUR_CLASS = 'Ardour';
 // Generous bounds: a loaded machine only makes things slower, and a host that froze or
 // crashed does not come back within any of them.
 const START_TIMEOUT_MS = 120000;
-const WINDOW_TIMEOUT_MS = 20000;
+export const WINDOW_TIMEOUT_MS = 20000;
 const GUI_ANSWER_TIMEOUT_MS = 5000;
 const QUIT_TIMEOUT_MS = 60000;
 const ZOMBIE_TIMEOUT_MS = 5000;

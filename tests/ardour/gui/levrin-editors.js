@@ -6,13 +6,14 @@
 import { PageInspector } from '../../e2e/support/page-inspector.js';
 import { click } from '../../e2e/support/screen.js';
 import { until } from '../../e2e/support/poll.js';
+import { WINDOW_TIMEOUT_MS } from './ardour-gui-run.js';
 import { PageLayout } from './page-layout.js';
 import {
-    closeButtonCentre, doubleClick, moveWindow, pressKeysIn, visibleWindows, waitForNoWindow, waitForWindow, windowBox,
+    activateWindow, closeButtonCentre, doubleClick, moveWindow, pressKeysIn, visibleWindows, waitForNoWindow,
+    waitForWindow, windowBox,
 } from './x-windows.js';
 
 const PAGE_VIEW_WINDOW = '^LevrinWebHelper$';
-const WINDOW_TIMEOUT_MS = 20000;
 // Generous: on a loaded machine, eight editors' pages took up to 20 s to draw their values.
 const PAGE_TIMEOUT_MS = 60000;
 const ENTRY_TOLERANCE_PIXELS = 4;
@@ -66,8 +67,10 @@ export class LevrinEditors {
         await click(centre.x, centre.y);
     }
 
-    /** Closes the editor's window with its title bar; Ardour hides it. */
+    /** Closes the editor's window with its title bar, raised first, as other windows may cover it;
+        Ardour hides it. */
     async close(number) {
+        await activateWindow(this.windows.get(number));
         const closeButton = await closeButtonCentre(this.windows.get(number));
         await click(closeButton.x, closeButton.y);
         await waitForNoWindow(pluginWindowTitle(number), WINDOW_TIMEOUT_MS);

@@ -77,9 +77,14 @@ export async function moveWindow(id, x, y) {
     await run('xdotool', ['windowmove', '--sync', id, String(Math.round(x)), String(Math.round(y))], { timeout: 10000 });
 }
 
-/** Activates the window, as a click on it would, and types the keys into it. */
-export async function pressKeysIn(id, ...keys) {
+/** Activates the window and raises it, as a click on it would. */
+export async function activateWindow(id) {
     await run('xdotool', ['windowactivate', '--sync', id], { timeout: 10000 });
+}
+
+/** Activates the window and types the keys into it. */
+export async function pressKeysIn(id, ...keys) {
+    await activateWindow(id);
     await run('xdotool', ['key', '--clearmodifiers', '--delay', '100', ...keys]);
 }
 
