@@ -37,8 +37,7 @@ export class LevrinEditors {
     /** Opens the track's editor for the first time; resolves with the milliseconds from the double-click
         to the plug-in window (`windowMs`) and to the page drawn with its values (`pageMs`). */
     async open(number) {
-        const clickedAt = await this.doubleClickEntry(number);
-        this.windows.set(number, await waitForWindow(pluginWindowTitle(number), WINDOW_TIMEOUT_MS));
+        const clickedAt = await this.doubleClickEntryUntilShown(number);
         const windowMs = Date.now() - clickedAt;
         const view = await until(`T${number}'s page view`, () => this.viewBox(number).catch(() => null), WINDOW_TIMEOUT_MS);
         this.layout ??= await this.readLayout();
@@ -50,8 +49,7 @@ export class LevrinEditors {
     /** Shows a hidden editor again; resolves with the milliseconds from the double-click to its window
         and a change of its page on the screen after that. */
     async show(number) {
-        const clickedAt = await this.doubleClickEntry(number);
-        await waitForWindow(pluginWindowTitle(number), WINDOW_TIMEOUT_MS);
+        const clickedAt = await this.doubleClickEntryUntilShown(number);
         await this.waitForPageToMove(number);
         return Date.now() - clickedAt;
     }
@@ -121,9 +119,22 @@ export class LevrinEditors {
         }, PAGE_TIMEOUT_MS);
     }
 
-    async doubleClickEntry(number) {
+    /** Double-clicks the track's entry until its plug-in window is mapped; resolves with when the
+        double-click that showed it ended. On a loaded machine Ardour has taken a double-click for a
+        single click (the entry was selected, no window came): that is said, and done again once. */
+    async doubleClickEntryUntilShown(number) {
         const entry = this.entries[number - 1];
-        await doubleClick(entry.x, entry.y);
-        return Date.now();
+        for (let attempt = 1; ; ++attempt) {
+            await doubleClick(entry.x, entry.y);
+            const clickedAt = Date.now();
+            try {
+                this.windows.set(number, await waitForWindow(pluginWindowTitle(number), WINDOW_TIMEOUT_MS));
+                return clickedAt;
+            } catch (error) {
+                if (attempt === 2)
+                    throw error;
+                console.log(`     a double-click on T${number}'s entry showed no window: double-clicked again`);
+            }
+        }
     }
 }
