@@ -81,7 +81,7 @@ async function check() {
             shownMs.push(`T${number} ${seconds(await editors.show(number))}`);
             await placeShownEditor(editors, number, index);
         }
-        return `from the double-click to a meter push drawn: ${shownMs.join(', ')}; `
+        return `from the double-click to the page changing on the screen: ${shownMs.join(', ')}; `
             + `${PageProcessCost.describeCpu(await cost.cpuOver(COST_WINDOW_MS))}`;
     });
 

@@ -78,8 +78,9 @@ export class ArdourGuiRun {
         return screenshot(join(this.shots, `${String(this.stepNumber).padStart(2, '0')}-${name}.png`));
     }
 
-    scratchShot(name) {
-        return screenshot(join(this.scratch, `${name}.png`));
+    /** A screenshot taken while waiting: of the whole screen, or of the rectangle of it. */
+    scratchShot(name, rect) {
+        return screenshot(join(this.scratch, `${name}.png`), rect);
     }
 
     /** Runs one step, named `shotName` in its screenshot; afterwards Ardour must run and have

@@ -41,8 +41,9 @@ export class LevrinEditors {
         const windowMs = Date.now() - clickedAt;
         const view = await until(`T${number}'s page view`, () => this.viewBox(number).catch(() => null), WINDOW_TIMEOUT_MS);
         this.layout ??= await this.readLayout();
+        const knob = this.layout.gainKnobBox(view);
         await until(`T${number}'s page drawn with its values`,
-            async () => this.layout.showsValues(await this.run.scratchShot('opening'), view), PAGE_TIMEOUT_MS);
+            async () => this.layout.showsValues(await this.run.scratchShot('gain-knob', knob)), PAGE_TIMEOUT_MS);
         return { windowMs, pageMs: Date.now() - clickedAt };
     }
 

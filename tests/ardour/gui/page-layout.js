@@ -32,12 +32,15 @@ export class PageLayout {
         this.knobFillColour = knobFillColour;
     }
 
-    /** True when the screenshot shows the gain knob's value arc in the view: the first paint, with
+    /** The gain knob's box on the screen, in a view at `view`. */
+    gainKnobBox(view) {
+        return { ...this.gainKnob, x: view.x + this.gainKnob.x, y: view.y + this.gainKnob.y };
+    }
+
+    /** True when a screenshot of the gain knob's box shows its value arc: the first paint, with
         placeholders, draws no arc; the page's values draw it with the rest of the page. */
-    async showsValues(screenshotFile, view) {
-        const pixels = await regionPixels(screenshotFile, {
-            x: view.x + this.gainKnob.x, y: view.y + this.gainKnob.y, width: this.gainKnob.width, height: this.gainKnob.height,
-        });
+    async showsValues(gainKnobShot) {
+        const pixels = await regionPixels(gainKnobShot, { ...this.gainKnob, x: 0, y: 0 });
         let fillPixels = 0;
         for (let at = 0; at < pixels.length; at += 3)
             if (this.knobFillColour.every((channel, index) => Math.abs(pixels[at + index] - channel) <= COLOUR_TOLERANCE))
