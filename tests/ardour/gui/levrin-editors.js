@@ -121,8 +121,9 @@ export class LevrinEditors {
     }
 
     /** Double-clicks the track's entry until its plug-in window is mapped; resolves with when the
-        double-click that showed it ended. On a loaded machine Ardour has taken a double-click for a
-        single click (the entry was selected, no window came): that is said, and done again once. */
+        double-click that showed it ended. In some runs a double-click on the entry of an editor that
+        had been moved and closed only selected the entry, and a second one showed the window: that
+        is said in the output, and done once more. */
     async doubleClickEntryUntilShown(number) {
         const entry = this.entries[number - 1];
         for (let attempt = 1; ; ++attempt) {
