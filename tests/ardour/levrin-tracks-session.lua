@@ -1,8 +1,7 @@
 -- A session with Levrin on every track, made headless for the GUI check of several
 -- editors: stereo tracks T1 to T8 that monitor their input, each with a Levrin whose
--- gain offset is the track's number in dB, so that each editor's page tells by its
--- gain offset which instance it shows, and a page still drawing placeholders (0.0)
--- is told from one drawn with its values.
+-- gain offset is the track's number in dB, so that each editor's page shows in the
+-- screenshots which instance it belongs to.
 --
 -- Environment: LEVRIN_SESSION_DIR (a new folder for the session).
 
