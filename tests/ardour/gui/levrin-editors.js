@@ -14,7 +14,8 @@ import {
 } from './x-windows.js';
 
 const PAGE_VIEW_WINDOW = '^LevrinWebHelper$';
-// Generous: on a loaded machine, eight editors' pages took up to 20 s to draw their values.
+// Generous: on a loaded machine, eight editors' pages took up to 21 s to draw their values, and with
+// two checks at once the seventh page's view was not there after 20 s.
 const PAGE_TIMEOUT_MS = 60000;
 const ENTRY_TOLERANCE_PIXELS = 4;
 
@@ -39,7 +40,7 @@ export class LevrinEditors {
     async open(number) {
         const clickedAt = await this.doubleClickEntryUntilShown(number);
         const windowMs = Date.now() - clickedAt;
-        const view = await until(`T${number}'s page view`, () => this.viewBox(number).catch(() => null), WINDOW_TIMEOUT_MS);
+        const view = await until(`T${number}'s page view`, () => this.viewBox(number).catch(() => null), PAGE_TIMEOUT_MS);
         this.layout ??= await this.readLayout();
         const knob = this.layout.gainKnobBox(view);
         await until(`T${number}'s page drawn with its values`,
