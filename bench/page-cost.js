@@ -10,34 +10,21 @@
 //
 //   LEVRIN_EDITOR_HOST=<LevrinEditorHost> LEVRIN_BUNDLE=<Levrin.vst3> \
 //     scripts/run-under-xvfb.sh node --experimental-websocket bench/page-cost.js [rounds] [seconds]
-import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 
 import { EditorSession } from '../tests/e2e/support/editor-session.js';
-import { descendantsOf } from '../tests/e2e/support/processes.js';
+import { TICKS_PER_SECOND, cpuTicks, xServerBesideThisProgram } from '../tests/e2e/support/processes.js';
 
 const rounds = Number(process.argv[2] ?? 3);
 const windowSeconds = Number(process.argv[3] ?? 10);
 const SETTLE_MS = 1000;
-const TICKS_PER_SECOND = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
 const PAGE_COLUMNS = ['LevrinWebHelper', 'WebKitWebProcess', 'WebKitNetworkProcess'];
 const COLUMNS = [...PAGE_COLUMNS, 'page', 'Xvfb', 'host'];
 const HEADINGS = ['helper', 'webproc', 'network', 'page', 'xserver', 'host'];
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-function cpuTicks(pid) {
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    return Number(fields[11]) + Number(fields[12]); // utime, stime
-}
-
 const loadAverage = () => readFileSync('/proc/loadavg', 'utf8').split(' ')[0];
-
-/** The X server that run-under-xvfb.sh started beside this program. */
-function xServerPid() {
-    return descendantsOf(process.ppid).find((candidate) => candidate.name === 'Xvfb')?.pid;
-}
 
 /** Replaces the page's updateMeters with one that counts each push and draws it or not. */
 function countPushes(page, draw) {
@@ -86,7 +73,7 @@ function watchedProcesses(session) {
     const page = session.pageProcesses().map(({ pid, name }) => ({
         pid, column: COLUMNS.find((column) => column.startsWith(name)),
     }));
-    const xServer = xServerPid();
+    const xServer = xServerBesideThisProgram();
     if (xServer === undefined)
         console.log('no Xvfb beside this program: run it through scripts/run-under-xvfb.sh to see the X server');
     return [...page, ...(xServer ? [{ pid: xServer, column: 'Xvfb' }] : []), { pid: session.host.pid, column: 'host' }];

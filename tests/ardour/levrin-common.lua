@@ -53,6 +53,17 @@ function levrin.monitorInput (track)
   track:monitoring_control ():set_value (ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
 end
 
+-- A new Levrin inserted first on the track; stops the script when that fails.
+function levrin.insertNew (track)
+  -- Automation in audio time: Ardour 7.3's process threads can evaluate a list in beats
+  -- without a tempo map and crash (the automation stage plays such lists).
+  local processor = ARDOUR.LuaAPI.new_plugin_with_time_domain (Session, "Levrin", ARDOUR.PluginType.VST3,
+                                                               Temporal.TimeDomain.AudioTime, "")
+  if processor:isnil () then levrin.fail ("Levrin is instantiated") end
+  levrin.check (track:add_processor_by_index (processor, 0, nil, true) == 0,
+                "Levrin is inserted on the stereo track " .. track:name ())
+end
+
 -- The track's Levrin insert, or nil when its first plug-in is something else.
 function levrin.insertOn (route)
   local processor = route:nth_plugin (0)

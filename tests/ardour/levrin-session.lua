@@ -38,12 +38,7 @@ check (found.creator == "Corvane Audio", "its vendor is " .. found.creator)
 -- Insert on a stereo track that monitors its input.
 local track = Session:new_audio_track (2, 2, nil, 1, levrin.trackName, ARDOUR.PresentationInfo.max_order,
                                        ARDOUR.TrackMode.Normal, true):front ()
--- Automation in audio time: Ardour 7.3's process threads can evaluate a list in beats
--- without a tempo map and crash (the automation stage plays such lists).
-local processor = ARDOUR.LuaAPI.new_plugin_with_time_domain (Session, "Levrin", ARDOUR.PluginType.VST3,
-                                                             Temporal.TimeDomain.AudioTime, "")
-if processor:isnil () then levrin.fail ("Levrin is instantiated") end
-check (track:add_processor_by_index (processor, 0, nil, true) == 0, "Levrin is inserted on a stereo track")
+levrin.insertNew (track)
 levrin.monitorInput (track)
 
 local insert = levrin.insertOn (track)

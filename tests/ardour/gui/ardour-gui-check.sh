@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Levrin's editor in Ardour 7's own window, as a user meets it, with its WebKit helper
-# killed and stopped; ardour-gui-check.js drives the steps and says what each showed.
+# Levrin's editors in Ardour 7's own window, as a user meets them. The check script drives the
+# steps and says what each showed: by default ardour-gui-check.js, one editor with its WebKit
+# helper killed and stopped, on the session of the Ardour suite's session script.
 # Ardour runs on an X server of its own with a home, settings and plug-in scan of its
-# own; the session is made headless by the Ardour suite's session script.
+# own; the session is made headless by the session script.
 # Usage: ardour-gui-check.sh <absolute path to Levrin.vst3> [screenshot folder]
+#                            [session script (.lua)] [check script (.js)]
 set -euo pipefail
 
 root="$(cd "$(dirname "$(realpath "$0")")/../../.." && pwd)"
 bundle="$(realpath "$1")"
 export LEVRIN_ARTIFACTS_DIR="${2:-$root/build/artifacts/ardour-gui}"
+session_script="$(realpath "${3:-$root/tests/ardour/levrin-session.lua}")"
+check_script="$(realpath "${4:-$root/tests/ardour/gui/ardour-gui-check.js}")"
 rm -rf "$LEVRIN_ARTIFACTS_DIR"
 mkdir -p "$LEVRIN_ARTIFACTS_DIR"
 
@@ -54,4 +58,4 @@ EOF
 "$root/scripts/run-under-xvfb.sh" bash -c '
     ardour7-lua "$1" > "$2" 2>&1 || { cat "$2"; echo "FAIL the session with Levrin could not be made"; exit 1; }
     exec node --experimental-websocket "$3"' \
-    _ "$root/tests/ardour/levrin-session.lua" "$work/session.log" "$root/tests/ardour/gui/ardour-gui-check.js"
+    _ "$session_script" "$work/session.log" "$check_script"

@@ -72,9 +72,19 @@ export async function closeButtonCentre(id) {
     return { x: box.x + box.width + right - CLOSE_BUTTON_INSET_PIXELS, y: box.y - top / 2 };
 }
 
-/** Activates the window, as a click on it would, and types the keys into it. */
-export async function pressKeysIn(id, ...keys) {
+/** Moves the window's top left corner to (x, y), as its title bar dragged there would. */
+export async function moveWindow(id, x, y) {
+    await run('xdotool', ['windowmove', '--sync', id, String(Math.round(x)), String(Math.round(y))], { timeout: 10000 });
+}
+
+/** Activates the window and raises it, as a click on it would. */
+export async function activateWindow(id) {
     await run('xdotool', ['windowactivate', '--sync', id], { timeout: 10000 });
+}
+
+/** Activates the window and types the keys into it. */
+export async function pressKeysIn(id, ...keys) {
+    await activateWindow(id);
     await run('xdotool', ['key', '--clearmodifiers', '--delay', '100', ...keys]);
 }
 

@@ -1,5 +1,8 @@
-// What /proc tells about the processes below a host.
+// What /proc tells about the processes below a host: which they are, their CPU time and memory.
+import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
+
+export const TICKS_PER_SECOND = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
 
 const PAGE_PROCESS_NAMES = [/^LevrinWebHelper/, /^WebKitWebProces/, /^WebKitNetworkPr/];
 
@@ -35,9 +38,54 @@ export function zombiesOf(pid) {
     return allProcesses().filter((process) => process.parent === pid && process.state === 'Z');
 }
 
+/** The CPU time (user and system) the process has used, in clock ticks; 0 once it has ended. */
+export function cpuTicks(pid) {
+    try {
+        const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        return Number(fields[11]) + Number(fields[12]);
+    } catch {
+        return 0;
+    }
+}
+
+/** The process's proportional share of memory (PSS) in kB; 0 once it has ended. */
+export function pssKilobytes(pid) {
+    try {
+        return Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))[1]);
+    } catch {
+        return 0;
+    }
+}
+
+/** The X server that scripts/run-under-xvfb.sh started beside this program, or undefined. */
+export function xServerBesideThisProgram() {
+    return descendantsOf(process.ppid).find((candidate) => candidate.name === 'Xvfb')?.pid;
+}
+
+/** Every running page process on the X display, wherever it now hangs in the process tree: WebKit's
+    processes inherit the helper's environment, so one left without a parent is still found. */
+export function pageProcessesOnDisplay(display) {
+    return allProcesses().filter((process) => process.state !== 'Z' && isPageProcess(process)
+        && displayOf(process.pid) === display).map(({ pid, name }) => ({ pid, name }));
+}
+
+function isPageProcess(process) {
+    return PAGE_PROCESS_NAMES.some((name) => name.test(process.name));
+}
+
+function displayOf(pid) {
+    try {
+        return readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').find((entry) => entry.startsWith('DISPLAY='))
+            ?.slice('DISPLAY='.length);
+    } catch {
+        return undefined;
+    }
+}
+
 /** The WebKit helper and WebKit's processes below pid, as {pid, name}. */
 export function pageProcessesOf(pid) {
-    return descendantsOf(pid).filter((process) => PAGE_PROCESS_NAMES.some((name) => name.test(process.name)))
+    return descendantsOf(pid).filter(isPageProcess)
         .map(({ pid: processId, name }) => ({ pid: processId, name }));
 }
 
