@@ -83,6 +83,8 @@ juce::var EditorHost::dispatchToInstance (size_t index, const juce::StringArray&
         return openEditor (instance);
     if (command == "close")
         return closeEditor (instance);
+    if (command == "hide" || command == "show")
+        return setEditorWindowMapped (instance, command == "show");
     if (command == "get")
         return parameterValue (instance, rest);
     if (command == "set")
@@ -132,6 +134,12 @@ juce::var EditorHost::closeEditor (HostedInstance& instance)
 {
     instance.closeEditor();
     return makeObject ({ { "closed", true } });
+}
+
+juce::var EditorHost::setEditorWindowMapped (HostedInstance& instance, bool mapped)
+{
+    instance.setEditorWindowMapped (mapped);
+    return makeObject ({ { "mapped", mapped } });
 }
 
 juce::var EditorHost::parameterValue (const HostedInstance& instance, const juce::String& name) const

@@ -30,6 +30,7 @@ private:
     juce::var setEnvironment (const juce::String& name, const juce::String& value);
     juce::var openEditor (HostedInstance& instance);
     juce::var closeEditor (HostedInstance& instance);
+    juce::var setEditorWindowMapped (HostedInstance& instance, bool mapped);
     juce::var parameterValue (const HostedInstance& instance, const juce::String& name) const;
     juce::var setParameter (HostedInstance& instance, const juce::String& name, float normalisedValue);
     juce::var takeGestures (HostedInstance& instance);

@@ -7,6 +7,7 @@
 //
 // Commands (to instance 0, or to instance <index> after "on <index>"):
 //   open | close                      the editor's window; open answers its place on the screen
+//   hide | show                       the open editor's window, without telling the plug-in
 //   get <name> | set <value> <name>   a parameter by name, set with a normalised value
 //   gestures                          the change gestures since the last call, by parameter
 //   save <file> | reload <file>       the host's state of the instance; a fresh instance from it

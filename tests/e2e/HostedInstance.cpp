@@ -46,6 +46,14 @@ void HostedInstance::closeEditor()
     editor.reset();
 }
 
+void HostedInstance::setEditorWindowMapped (bool mapped)
+{
+    if (window == nullptr)
+        throw std::runtime_error ("the editor is not open");
+
+    window->setVisible (mapped);
+}
+
 juce::AudioProcessorParameter& HostedInstance::getParameter (const juce::String& name) const
 {
     return session->getParameter (name);

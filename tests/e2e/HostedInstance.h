@@ -22,6 +22,10 @@ public:
     juce::Rectangle<int> openEditor();
     void closeEditor();
 
+    /** Hides or shows the host's window around the editor, as a host that hides its plug-in
+        window on close instead of destroying the editor: the plug-in is not told. */
+    void setEditorWindowMapped (bool mapped);
+
     juce::AudioProcessorParameter& getParameter (const juce::String& name) const;
     std::map<juce::String, GestureRecorder::Count> takeGestures();
     juce::MemoryBlock saveState();

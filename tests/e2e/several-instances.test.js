@@ -19,6 +19,7 @@ const METER_MODES = 4;
 const MOVING_PUSHES = 10;               // about a third of a second of pushes
 const CHANGE_TIMEOUT_MS = 10000;        // a loaded machine is slower, never this slow
 const PAGE_READY_TIMEOUT_MS = 30000;    // a helper starting on a loaded machine
+const HIDDEN_OBSERVATION_MS = 1000;     // thirty pushes' time: long enough to see them come
 
 // Every instance shows its own gain offset, by which its page is told from the others.
 const gainOffsetDb = (index) => index + 1;
@@ -107,4 +108,47 @@ describe(`${INSTANCES} instances with their editors open while audio plays`, () 
             }
         });
     }
+});
+
+/** Counts the meter pushes the page draws from now on. */
+async function countPushesFromNow(page) {
+    await waitForMeterPushes(page, 0, CHANGE_TIMEOUT_MS);
+}
+
+const pushesDrawn = (page) => page.evaluate('window.e2eMeterRecords');
+
+describe('editors whose windows the host hides instead of destroying them', () => {
+    test('get no meter pushes while hidden, and values again at once when shown', async () => {
+        const host = await EditorHost.start(process.env.LEVRIN_BUNDLE);
+        try {
+            const { instances, pages } = await openEditorsOfSeveralInstances(host);
+            for (const page of pages)
+                await waitForMeterPushes(page, MOVING_PUSHES, CHANGE_TIMEOUT_MS);
+
+            for (const instance of instances)
+                await instance.hideEditor();
+            // A push already on its way may still be drawn; none after it.
+            for (const page of pages)
+                await countPushesFromNow(page);
+            await new Promise((resolve) => setTimeout(resolve, HIDDEN_OBSERVATION_MS));
+            for (const page of pages)
+                assert.ok(await pushesDrawn(page) <= 1, `a hidden page drew ${await pushesDrawn(page)} pushes`);
+
+            // What changes while hidden reaches the page, which shows it with the next push.
+            await instances[0].setParameter('Gain Offset', toNormalised(gainOffsetRange, -12));
+            for (const instance of instances)
+                await instance.showEditor();
+            for (const page of pages)
+                await waitForMeterPushes(page, MOVING_PUSHES, CHANGE_TIMEOUT_MS);
+            await pages[0].waitFor("document.getElementById('gain-value').textContent",
+                (text) => text === '-12.0', CHANGE_TIMEOUT_MS);
+            pages.forEach((page) => page.close());
+        } catch (error) {
+            error.message += `\nthe host's log:\n${host.log}`;
+            throw error;
+        } finally {
+            const ended = await host.stop();
+            assert.deepEqual(ended, { code: 0, signal: null }, host.log);
+        }
+    });
 });

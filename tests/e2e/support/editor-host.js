@@ -11,6 +11,9 @@ const REPLY_TIMEOUT_MS = 30000;
 class InstanceCommands {
     openEditor() { return this.send('open'); }
     closeEditor() { return this.send('close'); }
+    /** Unmaps the editor's window, or maps it again, leaving the editor as it is. */
+    hideEditor() { return this.send('hide'); }
+    showEditor() { return this.send('show'); }
     parameter(name) { return this.send(`get ${name}`); }
     setParameter(name, normalisedValue) { return this.send(`set ${normalisedValue} ${name}`); }
     takeGestures() { return this.send('gestures'); }
