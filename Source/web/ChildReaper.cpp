@@ -31,9 +31,23 @@ void ChildReaper::collect (ChildProcessHandle child, EndHandler onCollected)
 ChildReaper::~ChildReaper()
 {
     for (const auto& child : children)
-    {
         child.handle.kill();
-        child.handle.tryCollect();
+
+    // The host may live on after unloading the plug-in: a killed child ends within moments and
+    // is collected here, so none stays behind as a zombie. One in uninterruptible sleep is left
+    // rather than waited for.
+    const auto deadline = now() + kShutdownCollectMs;
+
+    for (;;)
+    {
+        children.erase (std::remove_if (children.begin(), children.end(),
+                                        [] (const Child& child) { return child.handle.tryCollect().has_value(); }),
+                        children.end());
+
+        if (children.empty() || now() > deadline)
+            break;
+
+        juce::Thread::sleep (1);
     }
 
     clearSingletonInstance();

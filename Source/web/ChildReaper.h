@@ -20,12 +20,14 @@ public:
     using EndHandler = std::function<void (const juce::String& howItEnded)>;
 
     static constexpr int kExitGraceMs = 500;
+    static constexpr int kShutdownCollectMs = 200;
 
     /** Takes the child over; onCollected, if given, runs once its end is collected, at once when
         it has already ended. Message thread only. */
     void collect (ChildProcessHandle child, EndHandler onCollected);
 
-    /** Children still running when the framework shuts down are killed and left. */
+    /** Children still running when the framework shuts down are killed and collected, waiting
+        for them no longer than kShutdownCollectMs. */
     ~ChildReaper() override;
 
     JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (ChildReaper)

@@ -12,14 +12,15 @@ import { artifactsDir } from '../page/support/artifacts.js';
 import { EditorSession, gainOffsetRange, toNormalised } from './support/editor-session.js';
 import { hasEnded, zombiesOf } from './support/processes.js';
 import { click, regionPixels, screenshot } from './support/screen.js';
-import { until } from './support/poll.js';
+import { pollUntil, until } from './support/poll.js';
 
 const ENDED_LOG = 'Levrin: the browser helper ended: ';
 const CONDITION_TIMEOUT_MS = 20000;      // generous: CI runs every suite at once
 const STOP_SECONDS = 10;
 const SHORT_STOP_MS = 2000;
 const COMMAND_ANSWER_BOUND_MS = 2000;    // a host blocked on the helper would not answer for seconds
-const HANG_TIMEOUT_MS = 5000;            // a helper that reads nothing for this long is killed
+const HANG_TIMEOUT_MS = 5000;
+const COLLECT_TIMEOUT_MS = 2000;         // the host's reaper looks every 20 ms            // a helper that reads nothing for this long is killed
 
 const shots = artifactsDir();
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -41,8 +42,12 @@ function hostedEditor(bundle) {
     before(async () => { context.session = await EditorSession.start(bundle?.()); });
     after(async () => {
         const { session } = context;
-        assert.deepEqual(zombiesOf(session.host.pid), [], 'uncollected children of the host');
+        // The host collects an ended child from a timer, moments after it ends. The host is
+        // stopped whatever is found, or it would keep the test run alive.
+        const zombies = await pollUntil(() => zombiesOf(session.host.pid), (found) => found.length === 0,
+            COLLECT_TIMEOUT_MS, 'uncollected children of the host').catch(() => zombiesOf(session.host.pid));
         const ended = await session.stop();
+        assert.deepEqual(zombies, [], 'uncollected children of the host');
         assert.deepEqual(ended, { code: 0, signal: null }, session.host.log);
     });
     return context;
