@@ -1,11 +1,12 @@
 // The framework inside the bundle asks the desktop for its scale factor and theme when it
-// starts in a host. It used to ask by starting the gsettings program as a child of the host and
-// waiting for it on the host's message thread, 200 ms at most a query; a slower answer was given
-// up and the child never collected, a zombie of the host for the host's whole life.
+// starts in a host. It used to ask by starting the gsettings program (and first the dconf program,
+// where installed) as a child of the host and waiting for it on the host's message thread, 200 ms
+// at most a query; a slower answer was given up and the child never collected, a zombie of the
+// host for the host's whole life.
 //
 // Each load (the bundle and its editor) is a probe host of its own (LevrinPluginLoadProbe) in
-// which the gsettings program answers at once or only after a delay well past those 200 ms
-// (SlowGsettings.cpp).
+// which both programs, dconf through a stand-in, answer at once or only after a delay well past
+// those 200 ms (SlowDesktopQueries.cpp).
 
 #include <juce_core/juce_core.h>
 
@@ -25,7 +26,7 @@ constexpr int kLoadsEach = 5;
 
 // What a slow answer may add to the time a load spends blocked (waiting, neither running nor
 // ready to run): nothing is expected, and the least of five loads still wanders by up to about
-// 20 ms on a machine running every suite at once. Waiting for the program cost 2 x 200 ms.
+// 20 ms on a machine running every suite at once. Waiting for the programs cost 3 x 200 ms.
 constexpr double kAllowedExtraBlockedMilliseconds = 50.0;
 
 // A probe waits up to 30 s for its children to end before it answers.
@@ -43,12 +44,12 @@ double valueAfter (const juce::String& line)
     return line.fromFirstOccurrenceOf (" ", false, false).getDoubleValue();
 }
 
-ProbeResult runProbe (int gsettingsDelayMilliseconds)
+ProbeResult runProbe (int queryDelayMilliseconds)
 {
     juce::ChildProcess probe;
     const auto started = probe.start (
-        juce::StringArray{ "/usr/bin/env", "LD_PRELOAD=" LEVRIN_SLOW_GSETTINGS,
-                           "LEVRIN_GSETTINGS_DELAY_MS=" + juce::String (gsettingsDelayMilliseconds),
+        juce::StringArray{ "/usr/bin/env", "LD_PRELOAD=" LEVRIN_SLOW_DESKTOP_QUERIES,
+                           "LEVRIN_DESKTOP_QUERY_DELAY_MS=" + juce::String (queryDelayMilliseconds),
                            LEVRIN_LOAD_PROBE, LEVRIN_BUILT_BUNDLE },
         juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
 
