@@ -41,7 +41,8 @@ ChildReaper::~ChildReaper()
     for (;;)
     {
         children.erase (std::remove_if (children.begin(), children.end(),
-                                        [] (const Child& child) { return child.handle.tryCollect().has_value(); }),
+                                        [] (const Child& child)
+                                        { return child.handle.tryCollect().has_value(); }),
                         children.end());
 
         if (children.empty() || now() > deadline)

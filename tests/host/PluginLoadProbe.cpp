@@ -1,7 +1,7 @@
 // A host that drives the bundle through the SDK's interfaces alone, one load a process so that the
 // framework inside the bundle starts afresh each time: it loads the bundle given and creates its editor,
-// prints how long that took, closes the editor, then waits for every child it has to end and prints those
-// left uncollected.
+// prints how long that took, closes the editor, then waits for every child it has to end and be collected,
+// and prints those left.
 //
 // Output, one item a line: "loadMilliseconds <ms>", then "uncollected <name> <state>" per child.
 
@@ -42,20 +42,13 @@ std::vector<levrin::web::test::ProcessInfo> childrenOfThisProcess()
     return children;
 }
 
-bool anyChildRunning()
-{
-    for (const auto& child : childrenOfThisProcess())
-        if (! levrin::web::test::hasEnded (child.pid))
-            return true;
-
-    return false;
-}
-
-void waitForChildrenToEnd()
+// A child that has ended still counts until the plug-in has collected it, which it does from a
+// timer moments after the end.
+void waitForChildrenToBeCollected()
 {
     const auto deadline = std::chrono::steady_clock::now() + kChildrenEndTimeout;
 
-    while (anyChildRunning() && std::chrono::steady_clock::now() < deadline)
+    while (! childrenOfThisProcess().empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for (kChildrenPollInterval);
 }
 } // namespace
@@ -79,9 +72,10 @@ int main (int argc, char** argv)
     std::cout << "loadMilliseconds " << loadDuration.count() << '\n';
     std::cout << "blockedMilliseconds " << blockedDuration.count() << '\n';
 
-    // The editor's own helper program is a child while the editor exists, and ends with it.
+    // The editors' helper program is a child while an editor exists, and ends a few seconds
+    // after the last one.
     editorView->release();
-    waitForChildrenToEnd();
+    waitForChildrenToBeCollected();
 
     for (const auto& child : childrenOfThisProcess())
         std::cout << "uncollected " << child.name << ' ' << child.state << '\n';
