@@ -37,8 +37,7 @@ async function cpuPercent(pids) {
 }
 
 async function measureEditors(count) {
-    const address = await freeLocalAddress();
-    const host = await EditorHost.start(process.env.LEVRIN_BUNDLE, inspectorEnvironment(address));
+    const host = await EditorHost.start(process.env.LEVRIN_BUNDLE);
     try {
         const instances = [host.instance(0)];
         while (instances.length < count)
@@ -52,10 +51,15 @@ async function measureEditors(count) {
         const readyPages = new ReadyPages("document.getElementById('gain-value').textContent");
         const pages = [];
         const openSeconds = [];
+        // A bundle that starts a helper per editor needs an inspector address per helper.
+        const addresses = [];
         for (const [index, instance] of instances.entries()) {
+            addresses.push(await freeLocalAddress());
+            const [name, value] = Object.entries(inspectorEnvironment(addresses.at(-1)))[0];
+            await host.setEnvironment(name, value);
             const start = process.hrtime.bigint();
             await instance.openEditor();
-            pages.push(await readyPages.connect([address], gainText(index), PAGE_READY_TIMEOUT_MS));
+            pages.push(await readyPages.connect(addresses, gainText(index), PAGE_READY_TIMEOUT_MS));
             openSeconds.push(seconds(start));
         }
 

@@ -78,12 +78,28 @@ const orders = [
     },
 ];
 
+/** Runs the body with a fresh host whose instances have their editors open; the host must end
+    cleanly, and a failure carries its log, which tells of a helper it had to end. */
+async function withEditorsOfSeveralInstances(body) {
+    const host = await EditorHost.start(process.env.LEVRIN_BUNDLE);
+    try {
+        const { instances, pages } = await openEditorsOfSeveralInstances(host);
+        await body(instances, pages);
+        pages.forEach((page) => page.close());
+    } catch (error) {
+        error.message += `\nthe host's log:\n${host.log}`;
+        throw error;
+    } finally {
+        const ended = await host.stop();
+        assert.deepEqual(ended, { code: 0, signal: null }, host.log);
+        assert.ok(!host.log.includes(RESOURCE_MISS), host.log);
+    }
+}
+
 describe(`${INSTANCES} instances with their editors open while audio plays`, () => {
     for (const { name, steps } of orders) {
-        test(`${name}: every other editor keeps its pushes and clicks`, async () => {
-            const host = await EditorHost.start(process.env.LEVRIN_BUNDLE);
-            try {
-                const { instances, pages } = await openEditorsOfSeveralInstances(host);
+        test(`${name}: every other editor keeps its pushes and clicks`, () => withEditorsOfSeveralInstances(
+            async (instances, pages) => {
                 for (const [index, instance] of instances.entries())
                     await assertStillServed(instance, pages[index]);
 
@@ -96,17 +112,7 @@ describe(`${INSTANCES} instances with their editors open while audio plays`, () 
                     for (const index of open)
                         await assertStillServed(instances[index], pages[index]);
                 }
-                pages.forEach((page) => page.close());
-            } catch (error) {
-                // The host logs a helper it had to end, which tells a page that never showed.
-                error.message += `\nthe host's log:\n${host.log}`;
-                throw error;
-            } finally {
-                const ended = await host.stop();
-                assert.deepEqual(ended, { code: 0, signal: null }, host.log);
-                assert.ok(!host.log.includes(RESOURCE_MISS), host.log);
-            }
-        });
+            }));
     }
 });
 
@@ -118,10 +124,8 @@ async function countPushesFromNow(page) {
 const pushesDrawn = (page) => page.evaluate('window.e2eMeterRecords');
 
 describe('editors whose windows the host hides instead of destroying them', () => {
-    test('get no meter pushes while hidden, and values again at once when shown', async () => {
-        const host = await EditorHost.start(process.env.LEVRIN_BUNDLE);
-        try {
-            const { instances, pages } = await openEditorsOfSeveralInstances(host);
+    test('get no meter pushes while hidden, and values again at once when shown', () => withEditorsOfSeveralInstances(
+        async (instances, pages) => {
             for (const page of pages)
                 await waitForMeterPushes(page, MOVING_PUSHES, CHANGE_TIMEOUT_MS);
 
@@ -142,13 +146,5 @@ describe('editors whose windows the host hides instead of destroying them', () =
                 await waitForMeterPushes(page, MOVING_PUSHES, CHANGE_TIMEOUT_MS);
             await pages[0].waitFor("document.getElementById('gain-value').textContent",
                 (text) => text === '-12.0', CHANGE_TIMEOUT_MS);
-            pages.forEach((page) => page.close());
-        } catch (error) {
-            error.message += `\nthe host's log:\n${host.log}`;
-            throw error;
-        } finally {
-            const ended = await host.stop();
-            assert.deepEqual(ended, { code: 0, signal: null }, host.log);
-        }
-    });
+        }));
 });
