@@ -79,8 +79,23 @@ void WebBrowserComponent::evaluateJavascript (const juce::String& script, Evalua
 
 void WebBrowserComponent::evaluateJavascriptUnlessBusy (const juce::String& script)
 {
-    if (PeerViewability::isViewable (*this))
+    if (isViewable())
         send ({ FrameType::evaluateScript, 0, script.toStdString() }, HelperProcess::Delivery::dropWhenBusy);
+}
+
+bool WebBrowserComponent::isViewable()
+{
+    // Each answer is a round trip to the X server: with many editors at 30 pushes a second, asking
+    // at every push would cost the server more than the hidden pages save.
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    if (now - viewabilityAskedAtMs >= kViewabilityRecheckMs)
+    {
+        viewable = PeerViewability::isViewable (*this);
+        viewabilityAskedAtMs = now;
+    }
+
+    return viewable;
 }
 
 juce::String WebBrowserComponent::getResourceProviderRoot()

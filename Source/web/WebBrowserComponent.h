@@ -42,7 +42,8 @@ public:
 
     /** Runs a script that the next call supersedes, such as a periodic update: it is dropped
         when nobody can see the view (see PeerViewability) or when the helper has not yet taken
-        what was sent before. */
+        what was sent before. Whether the view can be seen is asked of the X server at most
+        every kViewabilityRecheckMs. */
     void evaluateJavascriptUnlessBusy (const juce::String& script);
 
     /** The origin the resource provider serves: "juce://juce.backend/". */
@@ -62,6 +63,7 @@ private:
     void handleFrame (const Frame& frame) override;
     void helperEnded (bool restarting) override;
     void retryIfShownAgain();
+    bool isViewable();
     bool send (const Frame& frame, HelperProcess::Delivery delivery = HelperProcess::Delivery::queueWhenBusy);
     void embedView (const std::string& windowId);
     void releaseView();
@@ -89,6 +91,12 @@ private:
     std::unique_ptr<juce::XEmbedComponent> embeddedView;
     std::map<std::uint32_t, EvaluationCallback> pendingEvaluations;
     std::uint32_t nextEvaluationId = 1;
+
+    /** How long an answer about whether the window can be seen stands: well inside the time a
+        page shown again may take to bring its values. */
+    static constexpr double kViewabilityRecheckMs = 100.0;
+    double viewabilityAskedAtMs = -kViewabilityRecheckMs;
+    bool viewable = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebBrowserComponent)
 };

@@ -1,3 +1,4 @@
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "HostedInstance.h"
 
 #include <stdexcept>
@@ -52,6 +53,9 @@ void HostedInstance::setEditorWindowMapped (bool mapped)
         throw std::runtime_error ("the editor is not open");
 
     window->setVisible (mapped);
+
+    // As a toolkit host does at once: the framework would send the request with its next event.
+    juce::X11Symbols::getInstance()->xSync (juce::XWindowSystem::getInstance()->getDisplay(), False);
 }
 
 juce::AudioProcessorParameter& HostedInstance::getParameter (const juce::String& name) const

@@ -38,12 +38,12 @@ template <typename Function> auto onMessageThread (Function&& function) -> declt
     return result.get();
 }
 
-/** Polls condition on the message thread until it holds or the time is up. */
-inline bool waitUntil (std::function<bool()> condition, std::chrono::milliseconds timeout)
+/** Polls condition on the calling thread until it holds or the time is up. */
+inline bool pollUntil (const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
 
-    while (! onMessageThread (condition))
+    while (! condition())
     {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -52,5 +52,11 @@ inline bool waitUntil (std::function<bool()> condition, std::chrono::millisecond
     }
 
     return true;
+}
+
+/** Polls condition on the message thread until it holds or the time is up. */
+inline bool waitUntil (std::function<bool()> condition, std::chrono::milliseconds timeout)
+{
+    return pollUntil ([&condition] { return onMessageThread (condition); }, timeout);
 }
 } // namespace levrin::web::test

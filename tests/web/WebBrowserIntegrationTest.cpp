@@ -373,20 +373,27 @@ TEST_F (WebBrowserIntegration, AnUnmappedWindowGetsNoPeriodicUpdatesAndTheFirstA
     };
     const auto viewable = [] { return PeerViewability::isViewable (*page->browser); };
 
-    push();
-    EXPECT_EQ (pushesSeen(), 1);
+    // The view asks the X server again only every so often: a push sent before it has noticed
+    // lands, and once one does not, none does.
+    const auto pushLands = [&]
+    {
+        const auto before = pushesSeen();
+        push();
+        return pushesSeen() > before;
+    };
+
+    ASSERT_TRUE (pushLands());
 
     // As a host does when its plug-in window is closed: the window goes, the editor stays.
     page->setMappedBehindTheFrameworksBack (false);
     ASSERT_TRUE (waitUntil ([&] { return ! viewable(); }, kPageTimeout));
-    push();
-    push();
-    EXPECT_EQ (pushesSeen(), 1);
+    ASSERT_TRUE (test::pollUntil ([&] { return ! pushLands(); }, kPageTimeout));
+    EXPECT_FALSE (pushLands());
+    EXPECT_FALSE (pushLands());
 
     page->setMappedBehindTheFrameworksBack (true);
     ASSERT_TRUE (waitUntil (viewable, kPageTimeout));
-    push();
-    EXPECT_EQ (pushesSeen(), 2);
+    EXPECT_TRUE (test::pollUntil (pushLands, kPageTimeout));
 }
 
 TEST_F (WebBrowserIntegration, KillingTheHostEndsTheHelperAndItsWebKitProcesses)
