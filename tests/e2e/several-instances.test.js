@@ -20,6 +20,7 @@ const MOVING_PUSHES = 10;               // about a third of a second of pushes
 const CHANGE_TIMEOUT_MS = 10000;        // a loaded machine is slower, never this slow
 const PAGE_READY_TIMEOUT_MS = 30000;    // a helper starting on a loaded machine
 const HIDDEN_OBSERVATION_MS = 1000;     // thirty pushes' time: long enough to see them come
+const PUSHES_BEFORE_NOTICING = 5;       // a view asks whether it is seen every 100 ms: 4 pushes, 1 on its way
 
 // Every instance shows its own gain offset, by which its page is told from the others.
 const gainOffsetDb = (index) => index + 1;
@@ -131,12 +132,14 @@ describe('editors whose windows the host hides instead of destroying them', () =
 
             for (const instance of instances)
                 await instance.hideEditor();
-            // A push already on its way may still be drawn; none after it.
+            // The pushes sent before a view notices that it is hidden may still be drawn; none after.
             for (const page of pages)
                 await countPushesFromNow(page);
             await new Promise((resolve) => setTimeout(resolve, HIDDEN_OBSERVATION_MS));
-            for (const page of pages)
-                assert.ok(await pushesDrawn(page) <= 1, `a hidden page drew ${await pushesDrawn(page)} pushes`);
+            for (const page of pages) {
+                const drawn = await pushesDrawn(page);
+                assert.ok(drawn <= PUSHES_BEFORE_NOTICING, `a hidden page drew ${drawn} pushes`);
+            }
 
             // What changes while hidden reaches the page, which shows it with the next push.
             await instances[0].setParameter('Gain Offset', toNormalised(gainOffsetRange, -12));
