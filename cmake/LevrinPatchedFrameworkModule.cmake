@@ -5,33 +5,37 @@
 # (each applied with -p1 inside the module). The copy is remade only when a
 # patch or a framework file it changes has changed, so a reconfigure does not
 # recompile the module.
-function (levrin_patch_framework_module target)
-    cmake_parse_arguments (PARSE_ARGV 1 arg "" "MODULE;UNIT" "PATCHES")
-    get_target_property (frameworkModules juce::${arg_MODULE} INTERFACE_JUCE_MODULE_PATH)
-    set (frameworkModule "${frameworkModules}/${arg_MODULE}")
-    set (frameworkUnit "${frameworkModule}/${arg_UNIT}")
-    set (patchedModule "${CMAKE_CURRENT_BINARY_DIR}/${arg_MODULE}")
-    set (patchStamp "${patchedModule}.patch-stamp")
+#
+# levrin_patch_framework_headers (<target> MODULE <module> PATCHES <patch>...)
+#
+# Makes <target>'s own sources include the patched copies of the headers of
+# <module> that the <patch>es change, in place of the framework's: the copies
+# sit in a folder that comes first on <target>'s include path. Only for headers
+# that include nothing of their module by a relative path.
 
-    get_target_property (targetSources ${target} INTERFACE_SOURCES)
-    list (FIND targetSources "${frameworkUnit}" unitIndex)
-    if (unitIndex EQUAL -1)
-        message (FATAL_ERROR "${target} no longer compiles ${frameworkUnit} "
-                             "(found: ${targetSources}); cmake/framework/CMakeLists.txt needs updating.")
-    endif ()
+# Copies the framework module <module> into <destination>, whole or only the
+# files the patches change, applies the patches there and gives the files the
+# copy depends on in <inputsVariable>.
+function (levrin_copy_patched_framework_files module destination scope inputsVariable)
+    get_target_property (frameworkModules juce::${module} INTERFACE_JUCE_MODULE_PATH)
+    set (frameworkModule "${frameworkModules}/${module}")
+    set (patchStamp "${destination}.patch-stamp")
 
     # The copy's inputs: each patch, and each framework file its "+++ b/<path>" lines name.
     set (patches)
     set (patchInputs)
-    foreach (patch IN LISTS arg_PATCHES)
+    set (patchedPaths)
+    foreach (patch IN LISTS ARGN)
         get_filename_component (patch "${patch}" ABSOLUTE)
         file (STRINGS "${patch}" patchedFiles REGEX "^\\+\\+\\+ b/")
-        list (TRANSFORM patchedFiles REPLACE "^\\+\\+\\+ b/([^\t\r]*).*" "${frameworkModule}/\\1")
+        list (TRANSFORM patchedFiles REPLACE "^\\+\\+\\+ b/([^\t\r]*).*" "\\1")
+        list (APPEND patchedPaths ${patchedFiles})
+        list (TRANSFORM patchedFiles PREPEND "${frameworkModule}/")
         list (APPEND patches "${patch}")
         list (APPEND patchInputs "${patch}" ${patchedFiles})
     endforeach ()
 
-    set (patchIdentity "")
+    set (patchIdentity "${scope} ")
     foreach (input IN LISTS patchInputs)
         file (SHA256 "${input}" inputHash)
         string (APPEND patchIdentity "${inputHash} ")
@@ -43,19 +47,27 @@ function (levrin_patch_framework_module target)
     endif ()
 
     if (NOT stampedIdentity STREQUAL patchIdentity)
-        file (REMOVE_RECURSE "${patchedModule}" "${patchStamp}")
-        file (COPY "${frameworkModule}" DESTINATION "${CMAKE_CURRENT_BINARY_DIR}")
+        file (REMOVE_RECURSE "${destination}" "${patchStamp}")
+
+        if (scope STREQUAL "WHOLE_MODULE")
+            file (COPY "${frameworkModule}/" DESTINATION "${destination}")
+        else ()
+            foreach (path IN LISTS patchedPaths)
+                get_filename_component (folder "${destination}/${path}" DIRECTORY)
+                file (COPY "${frameworkModule}/${path}" DESTINATION "${folder}")
+            endforeach ()
+        endif ()
 
         foreach (patch IN LISTS patches)
             execute_process (
                 COMMAND patch --forward --batch --fuzz=0 --no-backup-if-mismatch -p1 -i "${patch}"
-                WORKING_DIRECTORY "${patchedModule}"
+                WORKING_DIRECTORY "${destination}"
                 RESULT_VARIABLE patchResult
                 OUTPUT_VARIABLE patchOutput
                 ERROR_VARIABLE patchOutput)
 
             if (NOT patchResult EQUAL 0)
-                file (REMOVE_RECURSE "${patchedModule}")
+                file (REMOVE_RECURSE "${destination}")
                 message (FATAL_ERROR "${patch} no longer applies to ${frameworkModule}:\n${patchOutput}")
             endif ()
         endforeach ()
@@ -63,8 +75,37 @@ function (levrin_patch_framework_module target)
         file (WRITE "${patchStamp}" "${patchIdentity}")
     endif ()
 
+    set (${inputsVariable} ${patchInputs} PARENT_SCOPE)
+endfunction ()
+
+function (levrin_patch_framework_module target)
+    cmake_parse_arguments (PARSE_ARGV 1 arg "" "MODULE;UNIT" "PATCHES")
+    get_target_property (frameworkModules juce::${arg_MODULE} INTERFACE_JUCE_MODULE_PATH)
+    set (frameworkUnit "${frameworkModules}/${arg_MODULE}/${arg_UNIT}")
+    set (patchedModule "${CMAKE_CURRENT_BINARY_DIR}/${arg_MODULE}")
+
+    get_target_property (targetSources ${target} INTERFACE_SOURCES)
+    list (FIND targetSources "${frameworkUnit}" unitIndex)
+    if (unitIndex EQUAL -1)
+        message (FATAL_ERROR "${target} no longer compiles ${frameworkUnit} "
+                             "(found: ${targetSources}); cmake/framework/CMakeLists.txt needs updating.")
+    endif ()
+
+    levrin_copy_patched_framework_files (${arg_MODULE} "${patchedModule}" WHOLE_MODULE patchInputs ${arg_PATCHES})
+
     set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${patchInputs})
     list (REMOVE_AT targetSources ${unitIndex})
     list (INSERT targetSources ${unitIndex} "${patchedModule}/${arg_UNIT}")
     set_property (TARGET ${target} PROPERTY INTERFACE_SOURCES "${targetSources}")
+endfunction ()
+
+function (levrin_patch_framework_headers target)
+    cmake_parse_arguments (PARSE_ARGV 1 arg "" "MODULE" "PATCHES")
+    set (headerFolder "${CMAKE_CURRENT_BINARY_DIR}/${target}-headers")
+
+    levrin_copy_patched_framework_files (${arg_MODULE} "${headerFolder}/${arg_MODULE}" PATCHED_FILES patchInputs
+                                         ${arg_PATCHES})
+
+    set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${patchInputs})
+    target_include_directories (${target} BEFORE PRIVATE "${headerFolder}")
 endfunction ()

@@ -1,13 +1,13 @@
 #include "HelperProcess.h"
 
+#include "HelperEnvironment.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace levrin::web
 {
@@ -139,7 +139,9 @@ bool HelperProcess::start (const juce::File& program)
     const auto path = program.getFullPathName().toStdString();
     char* const arguments[] = { const_cast<char*> (path.c_str()), nullptr };
     pid_t processId = -1;
-    const auto result = ::posix_spawn (&processId, path.c_str(), &actions, &attributes, arguments, environ);
+    HelperEnvironment environment;
+    const auto result =
+        ::posix_spawn (&processId, path.c_str(), &actions, &attributes, arguments, environment.get());
 
     posix_spawnattr_destroy (&attributes);
     posix_spawn_file_actions_destroy (&actions);

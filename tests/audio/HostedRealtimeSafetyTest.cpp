@@ -32,7 +32,7 @@ constexpr auto kFinishDeadline = std::chrono::seconds (30);
 struct Tally
 {
     int64_t heapCalls = 0, uncontendedLocks = 0, waits = 0, sleeps = 0, yields = 0;
-    int64_t mostHeapCallsInABlock = 0, mostLocksInABlock = 0;
+    int64_t mostLocksInABlock = 0;
 
     void add (const RealtimeCallCounter& block)
     {
@@ -41,7 +41,6 @@ struct Tally
         waits += block.waits();
         sleeps += block.sleeps();
         yields += block.yields();
-        mostHeapCallsInABlock = std::max (mostHeapCallsInABlock, block.heapCalls());
         mostLocksInABlock = std::max (mostLocksInABlock, block.uncontendedLocks());
     }
 };
@@ -92,14 +91,14 @@ protected:
             ASSERT_EQ (instance->process (changes), Steinberg::kResultTrue);
     }
 
-    /** Automated blocks on this thread, every call inside process() counted. */
-    Tally automate (int blocks)
+    /** Blocks on this thread, every call inside process() counted; automated unless told not to be. */
+    Tally count (int blocks, bool automated = true)
     {
         Tally tally;
 
         for (int block = 0; block < blocks; ++block)
         {
-            auto& changes = automation->forBlock (block);
+            auto& changes = automated ? automation->forBlock (block) : noChanges;
             RealtimeCallCounter counter;
             instance->process (changes);
             tally.add (counter);
@@ -133,12 +132,16 @@ protected:
 
 TEST_F (HostedAutomation, NeitherAllocatesNorWaitsWhileAnotherThreadWritesTheDoneRecord)
 {
-    // The framework's own calls, made in every automated block while the record
-    // is idle: its VST3 process() allocates and frees while it maps the channels,
-    // and takes the processor's callback lock and each changed parameter's
-    // listener locks, all uncontended. They also show that the counter sees the
-    // calls made inside the loaded module.
-    const auto framework = automate (kFrameworkBlocks);
+    // Not one heap call in the whole process() call of the bundle, with or without automation.
+    // The framework's own calls, made in every automated block while the record is idle, are the
+    // processor's callback lock and each changed parameter's listener locks, all uncontended;
+    // they also show that the counter sees the calls made inside the loaded module.
+    const auto plain = count (kFrameworkBlocks, false);
+    EXPECT_EQ (plain.heapCalls, 0);
+    EXPECT_EQ (plain.waits + plain.sleeps + plain.yields, 0);
+
+    const auto framework = count (kFrameworkBlocks);
+    EXPECT_EQ (framework.heapCalls, 0);
     ASSERT_GT (framework.uncontendedLocks, 0);
     ASSERT_EQ (framework.waits + framework.sleeps + framework.yields, 0);
 
@@ -164,14 +167,14 @@ TEST_F (HostedAutomation, NeitherAllocatesNorWaitsWhileAnotherThreadWritesTheDon
     while (writerPublications == 0)
         std::this_thread::yield();
 
-    const auto counted = automate (kCountedBlocks);
+    const auto counted = count (kCountedBlocks);
     stop = true;
     writer.join();
 
     EXPECT_EQ (counted.waits, 0);
     EXPECT_EQ (counted.sleeps, 0);
     EXPECT_EQ (counted.yields, 0);
-    EXPECT_LE (counted.mostHeapCallsInABlock, framework.mostHeapCallsInABlock);
+    EXPECT_EQ (counted.heapCalls, 0);
     EXPECT_LE (counted.mostLocksInABlock, framework.mostLocksInABlock);
 
     // Every other publication returned a done record to idle: the automation's
@@ -184,7 +187,7 @@ TEST_F (HostedAutomation, NeitherAllocatesNorWaitsWhileAnotherThreadWritesTheDon
     shared.publish (done);
     SharedLearnSnapshotProbe otherWriter{ shared };
     otherWriter.enter();
-    automate (1);
+    count (1);
     EXPECT_TRUE (otherWriter.returnToIdleDeferred());
     otherWriter.leave();
     process (1, noChanges);

@@ -86,8 +86,13 @@ void* allocateAlignedOrThrow (size_t size, std::align_val_t alignment)
     throw std::bad_alloc();
 }
 
+// Freeing no memory is no heap call: the C library returns at once. Buffers of the framework that
+// refer to memory of the host's free their empty heap block so every block.
 void release (void* memory) noexcept
 {
+    if (memory == nullptr)
+        return;
+
     noteHeapCall();
     __libc_free (memory);
 }
@@ -186,8 +191,7 @@ extern "C"
 
     void free (void* memory)
     {
-        noteHeapCall();
-        __libc_free (memory);
+        release (memory);
     }
 }
 

@@ -21,7 +21,7 @@ public:
     RealtimeCallCounter (const RealtimeCallCounter&) = delete;
     RealtimeCallCounter& operator= (const RealtimeCallCounter&) = delete;
 
-    /** Allocations, reallocations and frees so far. */
+    /** Allocations, reallocations and frees of memory so far. */
     int64_t heapCalls() const noexcept;
 
     /** Lock, wait, sleep and yield calls so far: the sum of the four below. */

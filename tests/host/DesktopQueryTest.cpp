@@ -44,21 +44,25 @@ double valueAfter (const juce::String& line)
     return line.fromFirstOccurrenceOf (" ", false, false).getDoubleValue();
 }
 
-ProbeResult runProbe (int queryDelayMilliseconds)
+/** A load in a probe host whose environment is changed by env's arguments. */
+ProbeResult runProbe (const juce::StringArray& environmentChanges)
 {
+    juce::StringArray command{ "/usr/bin/env" };
+    command.addArray (environmentChanges);
+    command.addArray ({ LEVRIN_LOAD_PROBE, LEVRIN_BUILT_BUNDLE });
+
     juce::ChildProcess probe;
-    const auto started = probe.start (
-        juce::StringArray{ "/usr/bin/env", "LD_PRELOAD=" LEVRIN_SLOW_DESKTOP_QUERIES,
-                           "LEVRIN_DESKTOP_QUERY_DELAY_MS=" + juce::String (queryDelayMilliseconds),
-                           LEVRIN_LOAD_PROBE, LEVRIN_BUILT_BUNDLE },
-        juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+    const auto started =
+        probe.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
 
     if (! started)
         throw std::runtime_error ("the probe host did not start");
 
     const auto output = probe.readAllProcessOutput();
 
-    if (! probe.waitForProcessToFinish (kProbeTimeoutMilliseconds) || probe.getExitCode() != 0)
+    // A probe ended by a signal reports an exit code of 0: only its last line tells that it finished.
+    if (! probe.waitForProcessToFinish (kProbeTimeoutMilliseconds) || probe.getExitCode() != 0 ||
+        ! juce::StringArray::fromLines (output).contains ("finished"))
         throw std::runtime_error ("the probe host failed: " + output.toStdString());
 
     ProbeResult result;
@@ -74,6 +78,12 @@ ProbeResult runProbe (int queryDelayMilliseconds)
     }
 
     return result;
+}
+
+ProbeResult runProbeWithDesktopQueriesAnsweredAfter (int queryDelayMilliseconds)
+{
+    return runProbe ({ "LD_PRELOAD=" LEVRIN_SLOW_DESKTOP_QUERIES,
+                       "LEVRIN_DESKTOP_QUERY_DELAY_MS=" + juce::String (queryDelayMilliseconds) });
 }
 
 template <typename Measure> double least (const std::vector<ProbeResult>& loads, Measure measure)
@@ -94,8 +104,8 @@ protected:
     {
         for (int load = 0; load < kLoadsEach; ++load)
         {
-            promptLoads.push_back (runProbe (kPromptAnswerMilliseconds));
-            slowLoads.push_back (runProbe (kSlowAnswerMilliseconds));
+            promptLoads.push_back (runProbeWithDesktopQueriesAnsweredAfter (kPromptAnswerMilliseconds));
+            slowLoads.push_back (runProbeWithDesktopQueriesAnsweredAfter (kSlowAnswerMilliseconds));
         }
     }
 
@@ -120,4 +130,46 @@ TEST_F (DesktopQueryTest, SlowAnswerDoesNotHoldUpLoading)
         << "least of " << kLoadsEach << " loads with a slow answer: blocked " << least (slowLoads, blocked)
         << " ms of " << least (slowLoads, took) << " ms; with a prompt one: blocked "
         << least (promptLoads, blocked) << " ms of " << least (promptLoads, took) << " ms";
+}
+
+// The framework reads the desktop's theme through GIO in the host's process, which must never end
+// it nor fork it, whatever the desktop's settings look like.
+TEST (DesktopSettingsRead, ARelocatableSchemaOfTheDesktopsNameIsTakenAsMissing)
+{
+    // GIO ends a process that makes settings of a schema without a path. The bus address only
+    // lets the read go ahead; the memory backend never connects to it.
+    EXPECT_NO_THROW (
+        runProbe ({ "GSETTINGS_SCHEMA_DIR=" LEVRIN_RELOCATABLE_DESKTOP_SCHEMAS, "GSETTINGS_BACKEND=memory",
+                    "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent" }));
+}
+
+TEST (DesktopSettingsRead, WithoutASessionBusNothingIsForkedToStartOne)
+{
+    // Where no bus is known, GLib would fork the host to run the first dbus-launch on the PATH.
+    const auto records = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getNonexistentChildFile ("levrin-desktop-settings-read", "");
+    ASSERT_TRUE (records.createDirectory());
+    const auto childStarts = records.getChildFile ("child-starts");
+    const auto busLaunches = records.getChildFile ("bus-launches");
+    const auto emptyRuntimeFolder = records.getChildFile ("runtime");
+    ASSERT_TRUE (emptyRuntimeFolder.createDirectory());
+
+    const auto load = runProbe ({ "-u", "DBUS_SESSION_BUS_ADDRESS", "GSETTINGS_BACKEND=dconf",
+                                  "XDG_RUNTIME_DIR=" + emptyRuntimeFolder.getFullPathName(),
+                                  juce::String ("PATH=" LEVRIN_NO_SESSION_BUS_PROGRAMS ":") +
+                                      juce::SystemStats::getEnvironmentVariable ("PATH", {}),
+                                  "LD_PRELOAD=" LEVRIN_CHILD_START_RECORDER,
+                                  "LEVRIN_CHILD_START_LOG=" + childStarts.getFullPathName(),
+                                  "LEVRIN_DBUS_LAUNCH_LOG=" + busLaunches.getFullPathName() });
+
+    juce::StringArray startedChildren;
+    childStarts.readLines (startedChildren);
+    startedChildren.removeEmptyStrings();
+    startedChildren.strings.removeIf ([] (const juce::String& child)
+                                      { return child.endsWith ("/LevrinWebHelper"); });
+
+    EXPECT_FALSE (busLaunches.exists()) << "dbus-launch was run by: " << busLaunches.loadFileAsString();
+    EXPECT_TRUE (startedChildren.isEmpty()) << "the host started: " << startedChildren.joinIntoString (", ");
+    EXPECT_TRUE (load.uncollectedChildren.isEmpty()) << load.uncollectedChildren.joinIntoString (", ");
+    records.deleteRecursively();
 }

@@ -3,7 +3,8 @@
 // prints how long that took, closes the editor, then waits for every child it has to end and be collected,
 // and prints those left.
 //
-// Output, one item a line: "loadMilliseconds <ms>", then "uncollected <name> <state>" per child.
+// Output, one item a line: "loadMilliseconds <ms>", then "uncollected <name> <state>" per child,
+// and "finished" last.
 
 #include "ProcessTree.h"
 #include "SdkHostedInstance.h"
@@ -80,5 +81,6 @@ int main (int argc, char** argv)
     for (const auto& child : childrenOfThisProcess())
         std::cout << "uncollected " << child.name << ' ' << child.state << '\n';
 
+    std::cout << "finished\n";
     return 0;
 }
