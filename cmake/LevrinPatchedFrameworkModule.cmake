@@ -72,6 +72,10 @@ function (levrin_copy_patched_framework_files module destination scope inputsVar
             endif ()
         endforeach ()
 
+        # The copy keeps the framework's file times, older than the objects an earlier copy gave: a
+        # file that a patch no longer changes would otherwise not be compiled again.
+        file (GLOB_RECURSE copiedFiles "${destination}/*")
+        file (TOUCH ${copiedFiles})
         file (WRITE "${patchStamp}" "${patchIdentity}")
     endif ()
 
