@@ -1,7 +1,8 @@
 // The browser view with the real WebKit helper on a real X server: the page loads through
 // the resource scheme, talks to the plug-in through native functions and a slider relay
-// bound to a real parameter, cannot leave its origin, and the helper with its WebKit
-// processes ends with the view and with a killed host.
+// bound to a real parameter, cannot leave its origin, the helper with its WebKit
+// processes ends with the view and with a killed host, and views that go while another
+// X client resizes their windows leave nothing behind that ends the host.
 #include "BrowserWindow.h"
 #include "EmbeddedWindowResizerProcess.h"
 #include "LogLines.h"
@@ -407,6 +408,17 @@ TEST_F (WebBrowserIntegration, ViewsGoingWhileAnotherClientResizesTheirWindowsLe
     constexpr int kViews = 3;
     constexpr int kCycles = 6;
     std::vector<std::shared_ptr<test::BrowserWindow>> views;
+    const auto closeViews = [&]
+    {
+        onMessageThread (
+            [&]
+            {
+                views.clear();
+                return 0;
+            });
+    };
+    // A failed assertion leaves too: the views still go on the message thread.
+    const juce::ScopeGuard closeViewsOnLeaving{ [&] { closeViews(); } };
 
     // Waits until every view shows its page, and the resizer has been over their windows since.
     const auto shownAndResized = [&]
@@ -455,12 +467,7 @@ TEST_F (WebBrowserIntegration, ViewsGoingWhileAnotherClientResizesTheirWindowsLe
         }
 
         // Closed at once, as editors are when a host closes a session.
-        onMessageThread (
-            [&]
-            {
-                views.clear();
-                return 0;
-            });
+        closeViews();
     }
 
     EXPECT_NE (evaluate ("1 + 1").getResult(), nullptr) << "the first view lost its page";
