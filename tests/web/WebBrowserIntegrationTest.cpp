@@ -1,8 +1,10 @@
 // The browser view with the real WebKit helper on a real X server: the page loads through
 // the resource scheme, talks to the plug-in through native functions and a slider relay
-// bound to a real parameter, cannot leave its origin, and the helper with its WebKit
-// processes ends with the view and with a killed host.
+// bound to a real parameter, cannot leave its origin, the helper with its WebKit
+// processes ends with the view and with a killed host, and views that go while another
+// X client resizes their windows leave nothing behind that ends the host.
 #include "BrowserWindow.h"
+#include "EmbeddedWindowResizerProcess.h"
 #include "LogLines.h"
 #include "MessageLoop.h"
 #include "ParameterHost.h"
@@ -394,6 +396,81 @@ TEST_F (WebBrowserIntegration, AnUnmappedWindowGetsNoPeriodicUpdatesAndTheFirstA
     page->setMappedBehindTheFrameworksBack (true);
     ASSERT_TRUE (waitUntil (viewable, kPageTimeout));
     EXPECT_TRUE (test::pollUntil (pushLands, kPageTimeout));
+}
+
+TEST_F (WebBrowserIntegration, ViewsGoingWhileAnotherClientResizesTheirWindowsLeaveTheHostRunning)
+{
+    // Each resize of a helper's window queues work for its view's embedding; every view that goes
+    // (closed, or let go of when its helper ends) goes with some of that still queued.
+    test::EmbeddedWindowResizerProcess resizer;
+    ASSERT_TRUE (resizer.isRunning());
+
+    constexpr int kViews = 3;
+    constexpr int kCycles = 6;
+    std::vector<std::shared_ptr<test::BrowserWindow>> views;
+    const auto closeViews = [&]
+    {
+        onMessageThread (
+            [&]
+            {
+                views.clear();
+                return 0;
+            });
+    };
+    // A failed assertion leaves too: the views still go on the message thread.
+    const juce::ScopeGuard closeViewsOnLeaving{ [&] { closeViews(); } };
+
+    // Waits until every view shows its page, and the resizer has been over their windows since.
+    const auto shownAndResized = [&]
+    {
+        const auto allShown = [&]
+        {
+            return std::all_of (views.begin(), views.end(),
+                                [] (const auto& view) {
+                                    return view->hasReport ("load") &&
+                                           view->browser->getNumChildComponents() > 0;
+                                });
+        };
+        if (! waitUntil (allShown, kPageTimeout))
+            return false;
+
+        const auto round = resizer.roundsDone();
+        return test::pollUntil ([&] { return resizer.roundsDone() >= round + 2; }, kPageTimeout);
+    };
+
+    for (int cycle = 1; cycle <= kCycles; ++cycle)
+    {
+        onMessageThread (
+            [&]
+            {
+                for (int index = 0; index < kViews; ++index)
+                    views.push_back (std::make_shared<test::BrowserWindow>());
+                return 0;
+            });
+        ASSERT_TRUE (shownAndResized()) << "cycle " << cycle;
+
+        // Twice, within the restart budget: the helper ends under the open views.
+        if (cycle % 3 == 2)
+        {
+            const auto helper = newestHelper();
+            ASSERT_NE (helper, 0);
+            onMessageThread (
+                [&]
+                {
+                    for (auto& view : views)
+                        view->reports.erase ("load");
+                    return 0;
+                });
+            ::kill (helper, SIGKILL);
+            ASSERT_TRUE (shownAndResized()) << "cycle " << cycle << " after the helper was killed";
+            EXPECT_NE (newestHelper(), helper);
+        }
+
+        // Closed at once, as editors are when a host closes a session.
+        closeViews();
+    }
+
+    EXPECT_NE (evaluate ("1 + 1").getResult(), nullptr) << "the first view lost its page";
 }
 
 TEST_F (WebBrowserIntegration, KillingTheHostEndsTheHelperAndItsWebKitProcesses)
