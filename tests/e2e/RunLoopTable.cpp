@@ -2,6 +2,9 @@
 
 #include "EditorRunLoop.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace juce
 {
 // The project's build of the framework's VST3 hosting asks this for every editor's run loop when
@@ -19,8 +22,6 @@ public:
     {
         startTimer (milliseconds);
     }
-
-    ~HandlerTimer() override { stopTimer(); }
 
 private:
     void timerCallback() override { handler.onTimer(); }
