@@ -15,12 +15,18 @@
 // and to the host itself:
 //   load                              one more instance; answers its index
 //   setenv <name> <value>             environment that programs started from now on inherit
+//
+// The host hands every editor the one run loop they share, as the framework's hosting does;
+// with LEVRIN_EDITOR_RUN_LOOPS=per-editor in its environment it hands each editor a run loop
+// object of its own, all forwarding to one table keyed by handler, as other hosts do.
 
 #include "EditorHost.h"
 #include "HostCommandReader.h"
 #include "PinkNoiseProgramme.h"
+#include "RunLoopTable.h"
 
 #include <iostream>
+#include <optional>
 
 namespace
 {
@@ -36,9 +42,13 @@ void answer (const juce::var& reply)
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    const auto runLoops = juce::SystemStats::getEnvironmentVariable ("LEVRIN_EDITOR_RUN_LOOPS", "shared");
+
+    if (argc != 2 || (runLoops != "shared" && runLoops != "per-editor"))
     {
-        std::cerr << "usage: LevrinEditorHost <path to Levrin.vst3>" << std::endl;
+        std::cerr
+            << "usage: [LEVRIN_EDITOR_RUN_LOOPS=shared|per-editor] LevrinEditorHost <path to Levrin.vst3>"
+            << std::endl;
         return 2;
     }
 
@@ -46,6 +56,11 @@ int main (int argc, char** argv)
 
     try
     {
+        // Outlives the host, whose editors' run loops forward to it.
+        std::optional<RunLoopTable> runLoopTable;
+        if (runLoops == "per-editor")
+            runLoopTable.emplace();
+
         EditorHost host (
             juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]),
             PinkNoiseProgramme::generate (kProgrammeSampleRate, kProgrammeSeconds, kProgrammeLufs));

@@ -1,7 +1,10 @@
 // Several instances of the bundle in one host, each playing audio with its editor open, as on
-// the tracks of a session. The host hands one run loop to all the editors, as hosts do, so the
-// plug-in serves the message loop of every instance from it: an editor that goes, alone or
-// with its instance, must leave the others served. What the remaining pages must still do:
+// the tracks of a session. The plug-in serves the message loop of every instance from the run
+// loop the host hands its editors: an editor that goes, alone or with its instance, must leave
+// the others served. Hosts hand out run loops in two ways, and the file runs with either: one
+// run loop for all the editors, or (LEVRIN_EDITOR_RUN_LOOPS=per-editor) an object of its own for
+// each editor, all forwarding to one table keyed by handler, where unregistering a handler
+// through any editor's object drops all it registered. What the remaining pages must still do:
 // draw meter pushes with changing values, and pass a click on a meter-mode button on to the
 // instance's parameter.
 import assert from 'node:assert/strict';
@@ -14,6 +17,7 @@ import {
 import { inspectorEnvironment } from './support/page-inspector.js';
 import { pollUntil } from './support/poll.js';
 
+const RUN_LOOPS = process.env.LEVRIN_EDITOR_RUN_LOOPS ?? 'shared';
 const INSTANCES = 3;
 const METER_MODES = 4;
 const MOVING_PUSHES = 10;               // about a third of a second of pushes
@@ -97,7 +101,7 @@ async function withEditorsOfSeveralInstances(body) {
     }
 }
 
-describe(`${INSTANCES} instances with their editors open while audio plays`, () => {
+describe(`${INSTANCES} instances with their editors open while audio plays, run loops: ${RUN_LOOPS}`, () => {
     for (const { name, steps } of orders) {
         test(`${name}: every other editor keeps its pushes and clicks`, () => withEditorsOfSeveralInstances(
             async (instances, pages) => {
@@ -124,7 +128,10 @@ async function countPushesFromNow(page) {
 
 const pushesDrawn = (page) => page.evaluate('window.e2eMeterRecords');
 
-describe('editors whose windows the host hides instead of destroying them', () => {
+// Hiding and showing windows attaches no editor and detaches none: the run loops play no part.
+describe('editors whose windows the host hides instead of destroying them', {
+    skip: RUN_LOOPS !== 'shared' && 'no editor comes or goes',
+}, () => {
     test('get no meter pushes while hidden, and values again at once when shown', () => withEditorsOfSeveralInstances(
         async (instances, pages) => {
             for (const page of pages)
