@@ -2,6 +2,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,5 +94,39 @@ std::optional<juce::String> ChildProcessHandle::tryCollect() const
 
     // A host that collects every child itself may have taken the status first.
     return juce::String ("status unknown");
+}
+
+std::optional<std::uint64_t> ChildProcessHandle::getMainThreadCpuTime() const
+{
+    // Until it is collected, the child's id names no other process; its main thread has the
+    // same id.
+    const auto id = std::to_string (processId);
+    const auto path = "/proc/" + id + "/task/" + id + "/stat";
+    const auto file = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
+
+    if (file < 0)
+        return std::nullopt;
+
+    char line[1024];
+    const auto length = ::read (file, line, sizeof (line) - 1);
+    ::close (file);
+
+    if (length <= 0)
+        return std::nullopt;
+
+    line[length] = '\0';
+
+    // The program's name, in parentheses, may hold spaces and parentheses: the fields are
+    // counted from its end. User and system time are the 14th and 15th.
+    const auto* afterName = std::strrchr (line, ')');
+    unsigned long long userTime = 0;
+    unsigned long long systemTime = 0;
+
+    if (afterName == nullptr ||
+        std::sscanf (afterName + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &userTime,
+                     &systemTime) != 2)
+        return std::nullopt;
+
+    return static_cast<std::uint64_t> (userTime + systemTime);
 }
 } // namespace levrin::web

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <optional>
 #include <sys/types.h>
 
@@ -29,6 +30,10 @@ public:
 
     /** Collects the child without waiting: nothing while it runs, else how it ended. */
     std::optional<juce::String> tryCollect() const;
+
+    /** The CPU time the child's main thread has used, in clock ticks, or nothing when it cannot
+        be read. A short read of /proc that never waits for the child. */
+    std::optional<std::uint64_t> getMainThreadCpuTime() const;
 
 private:
     pid_t processId;
