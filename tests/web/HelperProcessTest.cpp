@@ -4,7 +4,8 @@
 // work (or works too long), and destroying the process object never waits for the helper,
 // which is still collected.
 //
-// The same tests run again with process descriptors refused (see RefusedProcessDescriptors.c).
+// The same tests run again with process descriptors refused (see RefusedProcessDescriptors.c),
+// and the hang rule without scheduler statistics (see MissingSchedulerStatistics.c).
 #include "LogLines.h"
 #include "MessageLoop.h"
 #include "ProcessTree.h"
@@ -13,7 +14,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -335,5 +338,17 @@ TEST (HelperProcess, ProcessDescriptorsAreRefusedWhereTheRunAsksSo)
 
     EXPECT_EQ (descriptor, -1);
     EXPECT_EQ (errno, how == "EPERM" ? EPERM : ENOSYS);
+}
+
+/** Where a run asks for a kernel without scheduler statistics, they are missing, so that the
+    hang rule above is shown with the CPU time in clock ticks. */
+TEST (HelperProcess, SchedulerStatisticsAreMissingWhereTheRunAsksSo)
+{
+    if (std::getenv ("LEVRIN_NO_SCHEDSTAT") == nullptr)
+        GTEST_SKIP() << "scheduler statistics as the kernel gives them";
+
+    const auto path = "/proc/self/task/" + std::to_string (::gettid()) + "/schedstat";
+    EXPECT_EQ (::open (path.c_str(), O_RDONLY), -1);
+    EXPECT_EQ (errno, ENOENT);
 }
 } // namespace levrin::web
