@@ -79,10 +79,13 @@ WebKitSettings* makeSettings()
 }
 } // namespace
 
-HelperView::HelperView (std::uint32_t viewIdToUse, WebKitWebContext* context, WebKitWebView* relatedView,
-                        const std::string& documentStartScript, Sender sender, GiveUp giveUpToUse)
+HelperView::HelperView (std::uint32_t viewIdToUse, WebKitWebContext* contextToUse, WebKitWebView* relatedView,
+                        const std::string& documentStartScript, Sender sender,
+                        WebProcessLost webProcessLostHandler, GiveUp giveUpToUse)
     : viewId (viewIdToUse)
+    , context (contextToUse)
     , sendFrame (std::move (sender))
+    , onWebProcessLost (std::move (webProcessLostHandler))
     , giveUp (std::move (giveUpToUse))
     , contentManager (makeContentManager (documentStartScript))
 {
@@ -91,20 +94,7 @@ HelperView::HelperView (std::uint32_t viewIdToUse, WebKitWebContext* context, We
                       (std::string ("script-message-received::") + kMessageHandlerName).c_str(),
                       G_CALLBACK (onScriptMessage), this);
 
-    auto* settings = makeSettings();
-    view = WEBKIT_WEB_VIEW (
-        relatedView != nullptr
-            ? g_object_new (WEBKIT_TYPE_WEB_VIEW, "related-view", relatedView, "user-content-manager",
-                            contentManager, "settings", settings, nullptr)
-            : g_object_new (WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                            contentManager, "settings", settings, nullptr));
-    g_object_unref (settings);
-
-    g_signal_connect (view, "decide-policy", G_CALLBACK (onDecidePolicy), this);
-    g_signal_connect (view, "create", G_CALLBACK (onCreateWindow), this);
-    g_signal_connect (view, "load-changed", G_CALLBACK (onLoadChanged), this);
-    g_signal_connect (view, "load-failed", G_CALLBACK (onLoadFailed), this);
-    g_signal_connect (view, "web-process-terminated", G_CALLBACK (onWebProcessTerminated), this);
+    view = makeWebView (relatedView);
 
     plug = gtk_plug_new (0);
     // The plug-in's window may go before the view does; the page stays loaded until then.
@@ -113,6 +103,25 @@ HelperView::HelperView (std::uint32_t viewIdToUse, WebKitWebContext* context, We
     gtk_widget_show_all (plug);
 
     send (FrameType::windowCreated, 0, std::to_string (gtk_plug_get_id (GTK_PLUG (plug))));
+}
+
+WebKitWebView* HelperView::makeWebView (WebKitWebView* relatedView)
+{
+    auto* settings = makeSettings();
+    auto* webView = WEBKIT_WEB_VIEW (
+        relatedView != nullptr
+            ? g_object_new (WEBKIT_TYPE_WEB_VIEW, "related-view", relatedView, "user-content-manager",
+                            contentManager, "settings", settings, nullptr)
+            : g_object_new (WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                            contentManager, "settings", settings, nullptr));
+    g_object_unref (settings);
+
+    g_signal_connect (webView, "decide-policy", G_CALLBACK (onDecidePolicy), this);
+    g_signal_connect (webView, "create", G_CALLBACK (onCreateWindow), this);
+    g_signal_connect (webView, "load-changed", G_CALLBACK (onLoadChanged), this);
+    g_signal_connect (webView, "load-failed", G_CALLBACK (onLoadFailed), this);
+    g_signal_connect (webView, "web-process-terminated", G_CALLBACK (onWebProcessTerminated), this);
+    return webView;
 }
 
 HelperView::~HelperView()
@@ -124,9 +133,28 @@ HelperView::~HelperView()
     g_object_unref (contentManager);
 }
 
+void HelperView::renewWebView (WebKitWebView* relatedView)
+{
+    failPendingRequests();
+    g_signal_handlers_disconnect_by_data (view, this);
+    gtk_widget_destroy (GTK_WIDGET (view));
+
+    view = makeWebView (relatedView);
+    gtk_container_add (GTK_CONTAINER (plug), GTK_WIDGET (view));
+    gtk_widget_show (GTK_WIDGET (view));
+    webProcessLost = false;
+    goToUrl (pageUrl);
+}
+
 void HelperView::goToUrl (const std::string& url)
 {
-    if (isOwnOrigin (url.c_str()))
+    if (! isOwnOrigin (url.c_str()))
+        return;
+
+    pageUrl = url;
+
+    // A view that lost its web process loads the page once it is renewed.
+    if (! webProcessLost)
         webkit_web_view_load_uri (view, url.c_str());
 }
 
@@ -273,8 +301,14 @@ void HelperView::onLoadChanged (WebKitWebView* view, WebKitLoadEvent loadEvent, 
     if (loadEvent != WEBKIT_LOAD_FINISHED)
         return;
 
+    auto& helperView = *static_cast<HelperView*> (self);
     const auto* uri = webkit_web_view_get_uri (view);
-    static_cast<HelperView*> (self)->send (FrameType::loadFinished, 0, uri != nullptr ? uri : "");
+
+    // A web view whose process has ended no longer knows its page.
+    if (uri != nullptr)
+        helperView.pageUrl = uri;
+
+    helperView.send (FrameType::loadFinished, 0, uri != nullptr ? uri : "");
 }
 
 gboolean HelperView::onLoadFailed (WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer self)
@@ -284,21 +318,25 @@ gboolean HelperView::onLoadFailed (WebKitWebView*, WebKitLoadEvent, gchar* uri, 
     return TRUE;
 }
 
-void HelperView::onWebProcessTerminated (WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+void HelperView::onWebProcessTerminated (WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                          gpointer self)
 {
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
         return;
 
-    // The page's process crashed or was killed: without a reload the view stays frozen, and the
-    // reloaded page asks the plug-in for every current value again. A process that dies at
-    // every load would be reloaded without end, so past the budget the helper gives up.
+    // The page's process crashed or was killed: without a new one the view stays frozen, and the
+    // page shown again asks the plug-in for every current value. A process that dies at every
+    // load would be replaced without end, so past the budget the helper gives up.
     auto& helperView = *static_cast<HelperView*> (self);
 
-    if (helperView.reloadBudget.tryTake (nowMs()))
-        webkit_web_view_reload (view);
-    else
+    if (! helperView.renewalBudget.tryTake (nowMs()))
+    {
         helperView.giveUp();
+        return;
+    }
+
+    helperView.webProcessLost = true;
+    helperView.onWebProcessLost();
 }
 
 void HelperView::onScriptMessage (WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer self)

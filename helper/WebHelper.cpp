@@ -50,6 +50,9 @@ WebHelper::WebHelper (int commandChannelToUse, int eventChannelToUse)
 
 WebHelper::~WebHelper()
 {
+    if (renewalSource != 0)
+        g_source_remove (renewalSource);
+
     views.clear();
 
     if (context != nullptr)
@@ -154,19 +157,48 @@ void WebHelper::createView (std::uint32_t viewId, const std::string& payload)
     if (separator == std::string::npos || views.count (viewId) != 0)
         return;
 
-    // Any existing view lends its web process to the new one.
-    auto* related = views.empty() ? nullptr : views.begin()->second->getWebView();
+    // Any view whose web process runs lends it to the new one.
+    auto* related = findViewWithWebProcess();
     auto* webContext = getContext (payload.substr (0, separator));
 
     views[viewId] = std::make_unique<HelperView> (
         viewId, webContext, related, payload.substr (separator + 1), [this] (Frame frame) { send (frame); },
-        [this] { quit (HelperExitStatus::webProcessKeepsEnding); });
+        [this] { renewViewsSoon(); }, [this] { quit (HelperExitStatus::webProcessKeepsEnding); });
 }
 
 HelperView* WebHelper::findView (std::uint32_t viewId)
 {
     const auto found = views.find (viewId);
     return found != views.end() ? found->second.get() : nullptr;
+}
+
+WebKitWebView* WebHelper::findViewWithWebProcess()
+{
+    for (auto& [viewId, view] : views)
+        if (! view->hasLostItsWebProcess())
+            return view->getWebView();
+
+    return nullptr;
+}
+
+void WebHelper::renewViewsSoon()
+{
+    // Every view of the ended process hears of it in turn, from a signal of its own web view:
+    // renewing them all afterwards lets the first get a new process and the others share it.
+    if (renewalSource == 0)
+        renewalSource = g_idle_add (onRenewalDue, this);
+}
+
+gboolean WebHelper::onRenewalDue (gpointer self)
+{
+    auto& helper = *static_cast<WebHelper*> (self);
+    helper.renewalSource = 0;
+
+    for (auto& [viewId, view] : helper.views)
+        if (view->hasLostItsWebProcess())
+            view->renewWebView (helper.findViewWithWebProcess());
+
+    return G_SOURCE_REMOVE;
 }
 
 WebKitWebContext* WebHelper::getContext (const std::string& dataFolder)

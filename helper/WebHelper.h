@@ -11,7 +11,8 @@ namespace levrin::web
 {
 /** The WebKit side of the plug-in's browser views: one program per host process serving every
     view of it, driven by frames on the command channel and reporting on the event channel.
-    Its views share one web context, so one network process and one web process serve them. */
+    Its views share one web context, so one network process and one web process serve them, also
+    after that web process has ended and the views have been renewed. */
 class WebHelper
 {
 public:
@@ -30,6 +31,9 @@ private:
 
     void createView (std::uint32_t viewId, const std::string& payload);
     HelperView* findView (std::uint32_t viewId);
+    WebKitWebView* findViewWithWebProcess();
+    void renewViewsSoon();
+    static gboolean onRenewalDue (gpointer self);
     WebKitWebContext* getContext (const std::string& dataFolder);
     static void onResourceRequested (WebKitURISchemeRequest* request, gpointer self);
 
@@ -41,6 +45,7 @@ private:
     FrameReader commandReader;
     WebKitWebContext* context = nullptr;
     std::map<std::uint32_t, std::unique_ptr<HelperView>> views;
+    guint renewalSource = 0;
     HelperExitStatus exitStatus = HelperExitStatus::quitAsAsked;
 };
 } // namespace levrin::web

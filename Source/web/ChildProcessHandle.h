@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <optional>
 #include <sys/types.h>
 
@@ -29,6 +30,12 @@ public:
 
     /** Collects the child without waiting: nothing while it runs, else how it ended. */
     std::optional<juce::String> tryCollect() const;
+
+    /** The time the child's main thread has spent on a CPU, in nanoseconds, or nothing when it
+        cannot be read. Any run of the thread advances it where the kernel keeps scheduler
+        statistics; elsewhere it counts in clock ticks. A short read of /proc that never waits
+        for the child. */
+    std::optional<std::uint64_t> getMainThreadCpuTime() const;
 
 private:
     pid_t processId;

@@ -94,10 +94,9 @@ void HelperProcess::send (const Frame& frame, Delivery delivery)
     if (! isRunning() || sender == nullptr)
         return;
 
+    // Whether a stalled helper is hung is judged on the timer.
     if (sender->send (frame, delivery, now()) == FrameSender::Outcome::overflowed)
-        killAsHung();
-    else
-        killIfHung();
+        killAsHung (currentHangTimeoutMs());
 }
 
 juce::File HelperProcess::getInstalledProgram()
@@ -206,10 +205,23 @@ void HelperProcess::timerCallback()
 
 void HelperProcess::killIfHung()
 {
-    const auto stalled = sender->stalledFor (now());
+    const auto nowMs = now();
+    const auto stalled = sender->stalledFor (nowMs);
 
-    if (stalled.has_value() && *stalled >= currentHangTimeoutMs())
-        killAsHung();
+    if (! stalled.has_value())
+    {
+        helperActivity.forget();
+        return;
+    }
+
+    // A helper kept from its channel by work, however slowly a loaded machine lets it run, is
+    // not hung; a stopped or deadlocked one does no work.
+    const auto idle = helperActivity.idleFor (process->getMainThreadCpuTime(), *stalled, nowMs);
+
+    if (idle >= currentHangTimeoutMs())
+        killAsHung (currentHangTimeoutMs());
+    else if (*stalled >= kWorkingHangTimeoutMs)
+        killAsHung (kWorkingHangTimeoutMs);
 }
 
 int HelperProcess::currentHangTimeoutMs() const noexcept
@@ -217,15 +229,15 @@ int HelperProcess::currentHangTimeoutMs() const noexcept
     return heardFromHelper ? kHangTimeoutMs : kStartTimeoutMs;
 }
 
-void HelperProcess::killAsHung()
+void HelperProcess::killAsHung (int afterMs)
 {
     stopTimer();
 
-    if (! isRunning() || killedAsHung)
+    if (! isRunning() || killedAsHungAfterMs.has_value())
         return;
 
     // Its channel closes with it, and the reader reports the end as for any other.
-    killedAsHung = true;
+    killedAsHungAfterMs = afterMs;
     process->kill();
 }
 
@@ -246,9 +258,10 @@ void HelperProcess::collectEnd (bool streamGarbled)
     if (streamGarbled)
         askToQuit();
 
-    const auto hangNote = killedAsHung ? juce::String (" (it read nothing for ") +
-                                             juce::String (currentHangTimeoutMs() / 1000) + " s)"
-                                       : juce::String();
+    const auto hangNote =
+        killedAsHungAfterMs.has_value()
+            ? juce::String (" (it read nothing for ") + juce::String (*killedAsHungAfterMs / 1000) + " s)"
+            : juce::String();
 
     // The owner may destroy this object from its handler: nothing of it is touched after.
     letGo (

@@ -2,6 +2,7 @@
 
 #include "ChildProcessHandle.h"
 #include "ChildReaper.h"
+#include "CpuActivity.h"
 #include "FrameReader.h"
 #include "FrameSender.h"
 
@@ -22,9 +23,9 @@ namespace levrin::web
     channel closes, so it never outlives the host, even one that is killed.
 
     Nothing here waits for the helper: commands are written without blocking, a helper that
-    reads nothing for kHangTimeoutMs while commands wait is killed, and a helper that ends
-    for any reason, or cannot be started, is reported once, through onEnded, on the message
-    thread. Ended helpers are collected by ChildReaper. */
+    reads nothing while commands wait is killed once it is taken as hung, and a helper that
+    ends for any reason, or cannot be started, is reported once, through onEnded, on the
+    message thread. Ended helpers are collected by ChildReaper. */
 class HelperProcess : private juce::Timer
 {
 public:
@@ -32,11 +33,18 @@ public:
     using EndHandler = std::function<void()>;
     using Delivery = FrameSender::Delivery;
 
+    /** A helper that reads nothing and whose main thread uses no CPU time for this long is
+        stopped or deadlocked. */
     static constexpr int kHangTimeoutMs = 5000;
 
     /** Until its first frame the helper is starting (GTK, WebKit's context), which a loaded
         machine can stretch well beyond kHangTimeoutMs: it gets this long instead. */
     static constexpr int kStartTimeoutMs = 30000;
+
+    /** A helper whose main thread works but reads nothing for this long is caught in a loop. A
+        burst of views on a loaded machine keeps it from its channel for seconds, not this long:
+        it is as long as the heavier work of a start may take. */
+    static constexpr int kWorkingHangTimeoutMs = 30000;
 
     /** Starts the program. Both handlers run on the message thread: onFrame once per frame,
         onEnded once after the helper has ended, or failed to start, and that was logged. Neither
@@ -70,7 +78,7 @@ private:
     void timerCallback() override;
     void killIfHung();
     int currentHangTimeoutMs() const noexcept;
-    void killAsHung();
+    void killAsHung (int afterMs);
     void askToQuit();
     void collectEnd (bool streamGarbled);
     void letGo (ChildReaper::EndHandler onCollected);
@@ -81,7 +89,8 @@ private:
     int commandChannel = -1;
     int eventChannel = -1;
     std::unique_ptr<FrameSender> sender;
-    bool killedAsHung = false;
+    CpuActivity helperActivity;
+    std::optional<int> killedAsHungAfterMs;
     bool heardFromHelper = false;
     std::shared_ptr<Handlers> handlers;
     std::thread eventReader;

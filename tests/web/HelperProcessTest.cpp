@@ -1,9 +1,11 @@
 // The helper's process as the plug-in sees it, with small scripts standing in for the helper
 // program: every end, a failed start included, is reported once and after the constructor, a
-// garbled stream makes the helper quit, a helper that reads nothing is killed, and destroying
-// the process object never waits for the helper, which is still collected.
+// garbled stream makes the helper quit, a helper that reads nothing is killed once it does no
+// work (or works too long), and destroying the process object never waits for the helper,
+// which is still collected.
 //
-// The same tests run again with process descriptors refused (see RefusedProcessDescriptors.c).
+// The same tests run again with process descriptors refused (see RefusedProcessDescriptors.c),
+// and the hang rule without scheduler statistics (see MissingSchedulerStatistics.c).
 #include "LogLines.h"
 #include "MessageLoop.h"
 #include "ProcessTree.h"
@@ -12,7 +14,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,12 +37,18 @@ const juce::String kEndedLog ("Levrin: the browser helper ended: ");
 const juce::String kSendsItsFirstFrame (
     "printf '\\144\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000' >&4\n");
 
-/** A shell script in a folder of its own, standing in for the helper program. The folder is
-    named after this process: test processes running at once must never share one. */
+// Works without end and never reads, as a helper that goes through a burst of views on a
+// loaded machine does for a while.
+const juce::String kKeepsWorking ("while :; do :; done");
+
+/** A shell script in a folder of its own, standing in for the helper program, which runs
+    under the script's name until it executes another. The folder is named after this process:
+    test processes running at once must never share one. */
 class FakeHelper
 {
 public:
-    explicit FakeHelper (const juce::String& body)
+    explicit FakeHelper (const juce::String& body, const juce::String& name = "helper")
+        : program (folder.getChildFile (name))
     {
         folder.createDirectory();
         program.replaceWithText ("#!/bin/sh\n" + body + "\n", false, false, "\n");
@@ -50,22 +60,29 @@ public:
     const juce::File folder =
         juce::File::getSpecialLocation (juce::File::tempDirectory)
             .getNonexistentChildFile ("levrin-fake-helper-" + juce::String (getpid()), "", false);
-    const juce::File program = folder.getChildFile ("helper");
+    const juce::File program;
 };
 
-/** One helper process object, made and destroyed on the message thread, with the ends it
-    reported and the lines it logged. */
+/** One helper process object, made and destroyed on the message thread, with the frames it
+    received, the ends it reported and, unless runs at once share a log, the lines it logged. */
 class HelperRun
 {
 public:
-    explicit HelperRun (const juce::File& program)
+    explicit HelperRun (const juce::File& program, bool keepsItsLog = true)
     {
         onMessageThread (
             [&]
             {
-                log = std::make_unique<test::LogLines> ("Levrin: the browser helper ");
+                if (keepsItsLog)
+                    log = std::make_unique<test::LogLines> ("Levrin: the browser helper ");
+
                 helper = std::make_unique<HelperProcess> (
-                    program, [] (const Frame&) {}, [this] { ++ends; });
+                    program, [this] (const Frame&) { ++frames; },
+                    [this]
+                    {
+                        ++ends;
+                        endedAt = std::chrono::steady_clock::now();
+                    });
                 endsDuringConstruction = ends;
                 return 0;
             });
@@ -76,6 +93,21 @@ public:
     bool waitForEnd (std::chrono::milliseconds timeout = kEndTimeout) const
     {
         return waitUntil ([this] { return ends > 0; }, timeout);
+    }
+
+    bool waitForFirstFrame() const
+    {
+        return waitUntil ([this] { return frames > 0; }, kEndTimeout);
+    }
+
+    void send (const Frame& frame)
+    {
+        onMessageThread (
+            [&]
+            {
+                helper->send (frame);
+                return 0;
+            });
     }
 
     int endsReported() const
@@ -102,7 +134,9 @@ public:
 
     std::unique_ptr<HelperProcess> helper;
     std::unique_ptr<test::LogLines> log;
+    int frames = 0;
     int ends = 0;
+    std::chrono::steady_clock::time_point endedAt;
     int endsDuringConstruction = 0;
 };
 
@@ -171,22 +205,62 @@ TEST (HelperProcess, AnEndIsCollectedAndReportedOnce)
     }
 }
 
-TEST (HelperProcess, AHelperThatReadsNothingIsKilledNoEarlierThanTheHangTimeout)
+TEST (HelperProcess, AHelperThatReadsNothingIsKilledOnceItDoesNoWorkForTheHangTimeoutOrWorksTooLong)
 {
-    FakeHelper fake (kSendsItsFirstFrame + "exec sleep 600");
-    HelperRun run (fake.program);
-    const auto sentAt = std::chrono::steady_clock::now();
-    onMessageThread (
-        [&]
-        {
-            run.helper->send ({ FrameType::goToUrl, 0, "juce://juce.backend/" });
-            return 0;
-        });
+    struct Case
+    {
+        const char* what;
+        juce::String script;
+        juce::String name;
+        bool stoppedAfterTheSend;
+        int killedAfterMs;
+    };
 
-    ASSERT_TRUE (run.waitForEnd (std::chrono::milliseconds (HelperProcess::kHangTimeoutMs) + kEndTimeout));
-    EXPECT_GE (std::chrono::steady_clock::now() - sentAt,
-               std::chrono::milliseconds (HelperProcess::kHangTimeoutMs));
-    EXPECT_EQ (run.loggedLines(), kEndedLog + "signal 9 (it read nothing for 5 s)");
+    // The cases run at once, so that the long one sets the time the test takes.
+    const Case cases[] = {
+        { "sleeps, as a deadlocked helper does", "exec sleep 600", "sleeping-helper", false,
+          HelperProcess::kHangTimeoutMs },
+        { "works, then is stopped", kKeepsWorking, "stopped-helper", true, HelperProcess::kHangTimeoutMs },
+        { "keeps working", kKeepsWorking, "working-helper", false, HelperProcess::kWorkingHangTimeoutMs },
+    };
+
+    test::LogLines log (kEndedLog);
+    std::vector<std::unique_ptr<FakeHelper>> fakes;
+    std::vector<std::unique_ptr<HelperRun>> runs;
+    std::vector<std::chrono::steady_clock::time_point> sentAt;
+
+    for (const auto& c : cases)
+    {
+        fakes.push_back (std::make_unique<FakeHelper> (kSendsItsFirstFrame + c.script, c.name));
+        runs.push_back (std::make_unique<HelperRun> (fakes.back()->program, false));
+        ASSERT_TRUE (runs.back()->waitForFirstFrame()) << c.what;
+        sentAt.push_back (std::chrono::steady_clock::now());
+        runs.back()->send ({ FrameType::goToUrl, 0, "juce://juce.backend/" });
+
+        if (c.stoppedAfterTheSend)
+        {
+            const auto child = waitForChildNamed (c.name);
+            ASSERT_NE (child, 0) << c.what;
+            ::kill (child, SIGSTOP);
+        }
+    }
+
+    for (std::size_t index = 0; index < std::size (cases); ++index)
+    {
+        const auto& c = cases[index];
+        const auto bound = std::chrono::milliseconds (c.killedAfterMs);
+        ASSERT_TRUE (runs[index]->waitForEnd (bound + kEndTimeout)) << c.what;
+        const auto endedAfter = std::chrono::duration_cast<std::chrono::milliseconds> (
+            onMessageThread ([&] { return runs[index]->endedAt; }) - sentAt[index]);
+        EXPECT_GE (endedAfter.count(), c.killedAfterMs) << c.what;
+        EXPECT_EQ (runs[index]->endsReported(), 1) << c.what;
+    }
+
+    auto lines = onMessageThread ([&] { return log.lines; });
+    lines.sort (false);
+    EXPECT_EQ (lines.joinIntoString ("\n"), kEndedLog + "signal 9 (it read nothing for 30 s)\n" + kEndedLog +
+                                                "signal 9 (it read nothing for 5 s)\n" + kEndedLog +
+                                                "signal 9 (it read nothing for 5 s)");
 }
 
 TEST (HelperProcess, DestroyingItNeverWaitsForTheHelperWhichIsStillCollected)
@@ -264,5 +338,17 @@ TEST (HelperProcess, ProcessDescriptorsAreRefusedWhereTheRunAsksSo)
 
     EXPECT_EQ (descriptor, -1);
     EXPECT_EQ (errno, how == "EPERM" ? EPERM : ENOSYS);
+}
+
+/** Where a run asks for a kernel without scheduler statistics, they are missing, so that the
+    hang rule above is shown with the CPU time in clock ticks. */
+TEST (HelperProcess, SchedulerStatisticsAreMissingWhereTheRunAsksSo)
+{
+    if (std::getenv ("LEVRIN_NO_SCHEDSTAT") == nullptr)
+        GTEST_SKIP() << "scheduler statistics as the kernel gives them";
+
+    const auto path = "/proc/self/task/" + std::to_string (::gettid()) + "/schedstat";
+    EXPECT_EQ (::open (path.c_str(), O_RDONLY), -1);
+    EXPECT_EQ (errno, ENOENT);
 }
 } // namespace levrin::web

@@ -321,27 +321,57 @@ TEST_F (WebBrowserIntegration, AHelperThatKeepsDyingIsRestartedThreeTimesAMinute
         });
 }
 
-TEST_F (WebBrowserIntegration, AWebProcessThatKeepsDyingReloadsThePageThreeTimesAMinuteThenEndsTheHelper)
+TEST_F (WebBrowserIntegration,
+        AWebProcessThatKeepsDyingComesBackAsOneForEveryViewThreeTimesAMinuteThenEndsTheHelper)
 {
     auto log =
         onMessageThread ([] { return std::make_shared<test::LogLines> ("Levrin: the browser helper "); });
     const auto helper = newestHelper();
     ASSERT_NE (helper, 0);
 
+    // Three views, as three editors of a host: after each end of their web process, one new web
+    // process serves them all again.
+    auto others = onMessageThread (
+        []
+        {
+            return std::vector<std::shared_ptr<test::BrowserWindow>>{
+                std::make_shared<test::BrowserWindow>(), std::make_shared<test::BrowserWindow>()
+            };
+        });
+    const auto allLoaded = [&]
+    {
+        return page->hasReport ("load") &&
+               std::all_of (others.begin(), others.end(),
+                            [] (auto& window) { return window->hasReport ("load"); });
+    };
+    const auto forgetLoads = [&]
+    {
+        onMessageThread (
+            [&]
+            {
+                page->reports.erase ("load");
+                for (auto& window : others)
+                    window->reports.erase ("load");
+                return 0;
+            });
+    };
+    ASSERT_TRUE (waitUntil (allLoaded, kPageTimeout));
+
     for (int killed = 1; killed <= RestartBudget::kMaxRestarts; ++killed)
     {
         const auto webProcesses = test::descendantsNamed (helper, kWebProcessName);
-        ASSERT_EQ (webProcesses.size(), 1u);
-        onMessageThread ([] { return page->reports.erase ("load"); });
+        ASSERT_EQ (webProcesses.size(), 1u) << "before kill " << killed;
+        forgetLoads();
         ::kill (webProcesses.front(), SIGKILL);
 
-        // The page comes back in a new web process, with the same helper.
-        ASSERT_TRUE (waitUntil ([] { return page->hasReport ("load"); }, kPageTimeout)) << killed;
+        // The pages come back in a new web process, with the same helper.
+        ASSERT_TRUE (waitUntil (allLoaded, kPageTimeout)) << killed;
         EXPECT_EQ (newestHelper(), helper);
     }
 
     const auto webProcesses = test::descendantsNamed (helper, kWebProcessName);
     ASSERT_EQ (webProcesses.size(), 1u);
+    forgetLoads();
     ::kill (webProcesses.front(), SIGKILL);
 
     // The helper gives up with a status of its own, and the host's restart rules take over.
@@ -350,11 +380,13 @@ TEST_F (WebBrowserIntegration, AWebProcessThatKeepsDyingReloadsThePageThreeTimes
                "Levrin: the browser helper ended: exit status " +
                    juce::String (static_cast<int> (HelperExitStatus::webProcessKeepsEnding)));
     EXPECT_TRUE (allEndWithin ({ helper }, kProcessEndTimeout));
-    EXPECT_TRUE (waitUntil ([] { return newestHelper() != 0 && page->hasReport ("load"); }, kPageTimeout));
+    EXPECT_TRUE (waitUntil ([&] { return newestHelper() != 0 && allLoaded(); }, kPageTimeout));
+    EXPECT_EQ (test::descendantsNamed (newestHelper(), kWebProcessName).size(), 1u);
 
     onMessageThread (
         [&]
         {
+            others.clear();
             log.reset();
             return 0;
         });
