@@ -143,14 +143,16 @@ void WindowMapWatcher::handleAsyncUpdate()
 
 void WindowMapWatcher::dispatchPendingEvents()
 {
+    // Observers hear of each event before the next is applied: a window unmapped and mapped again
+    // within one batch of events was hidden and shown again, which the state after the batch
+    // would not tell.
     while (::XPending (connection) > 0)
     {
         XEvent event;
         ::XNextEvent (connection, &event);
         apply (event);
+        tellObservers();
     }
-
-    tellObservers();
 }
 
 void WindowMapWatcher::apply (const XEvent& event)
@@ -164,7 +166,7 @@ void WindowMapWatcher::apply (const XEvent& event)
         return;
 
     auto& [state, root, observers] = watched->second;
-    observersToTell.insert (observers.begin(), observers.end());
+    const auto toTell = observers;
 
     switch (event.type)
     {
@@ -181,8 +183,10 @@ void WindowMapWatcher::apply (const XEvent& event)
             windows.erase (watched);
             break;
         default:
-            break;
+            return;
     }
+
+    observersToTell.insert (toTell.begin(), toTell.end());
 }
 
 void WindowMapWatcher::tellObservers()

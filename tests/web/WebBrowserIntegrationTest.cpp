@@ -11,7 +11,6 @@
 
 #include "web/HelperExitStatus.h"
 #include "web/WebSliderParameterAttachment.h"
-#include "web/WindowMapWatcher.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -397,19 +396,7 @@ TEST_P (WebBrowserRestartBudget, AHelperThatKeepsDyingIsRestartedThreeTimesAMinu
 
     // Showing one view again brings a helper back for both.
     const auto& showingAgain = GetParam();
-    const auto watchedAsMapped = [&] (bool mapped)
-    {
-        return waitUntil (
-            [&]
-            {
-                const auto* state = WindowMapWatcher::get()->find (static_cast<WindowMapWatcher::WindowId> (
-                    reinterpret_cast<std::uintptr_t> (second->windowHandle.load())));
-                return state != nullptr && state->mapped == mapped;
-            },
-            kPageTimeout);
-    };
     showingAgain.setShown (*second, false);
-    ASSERT_TRUE (watchedAsMapped (false));
     showingAgain.setShown (*second, true);
     ASSERT_TRUE (killNextHelper()) << "no helper came when the view was shown again";
     EXPECT_TRUE (
