@@ -150,9 +150,29 @@ void WindowMapWatcher::dispatchPendingEvents()
     {
         XEvent event;
         ::XNextEvent (connection, &event);
-        apply (event);
+
+        if (! isMappedAgainAtOnce (event))
+            apply (event);
+
         tellObservers();
     }
+}
+
+bool WindowMapWatcher::isMappedAgainAtOnce (const XEvent& event)
+{
+    // As an embedding does while an editor opens: the window's map follows its unmap with no
+    // other event of a watched window between. Nobody could see it hidden; both are dropped.
+    if (event.type != UnmapNotify || event.xany.send_event != False || ::XPending (connection) == 0)
+        return false;
+
+    XEvent next;
+    ::XPeekEvent (connection, &next);
+
+    if (next.type != MapNotify || next.xany.send_event != False || next.xany.window != event.xany.window)
+        return false;
+
+    ::XNextEvent (connection, &next);
+    return true;
 }
 
 void WindowMapWatcher::apply (const XEvent& event)

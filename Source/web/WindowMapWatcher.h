@@ -78,6 +78,7 @@ private:
     std::optional<WatchedWindow> startWatching (WindowId window);
     void handleAsyncUpdate() override;
     void dispatchPendingEvents();
+    bool isMappedAgainAtOnce (const _XEvent& event);
     void apply (const _XEvent& event);
     void tellObservers();
 
