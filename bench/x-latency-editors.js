@@ -84,8 +84,8 @@ async function report(label, hostDisplay) {
     const { pushesPerSecond, times } = await measure(hostDisplay);
     const mean = pushesPerSecond.reduce((sum, value) => sum + value, 0) / pushesPerSecond.length;
     console.log(`${label}: pushes drawn a second per page ${pushesPerSecond.map((value) => value.toFixed(1)).join(' ')}`
-        + ` (mean ${mean.toFixed(1)}); host answers in ${median(times).toFixed(1)} ms (median of ${times.length},`
-        + ` 90th percentile ${[...times].sort((a, b) => a - b)[Math.floor(times.length * 0.9)].toFixed(1)} ms)`);
+        + ` (mean ${mean.toFixed(1)}); host answers in ${median(times).toFixed(2)} ms (median of ${times.length},`
+        + ` 90th percentile ${[...times].sort((a, b) => a - b)[Math.floor(times.length * 0.9)].toFixed(2)} ms)`);
 }
 
 console.log(`${EDITORS} editors, ${windowSeconds} s windows; load average ${(await import('node:os')).loadavg()[0].toFixed(1)}`);
