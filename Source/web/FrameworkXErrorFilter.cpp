@@ -1,6 +1,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "FrameworkXErrorFilter.h"
 
+#include "WindowMapWatcher.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <dlfcn.h>
@@ -21,7 +23,7 @@ bool isFrameworkDisplay (::Display* display)
 
 int filterError (::Display* display, XErrorEvent* error)
 {
-    if (isFrameworkDisplay (display))
+    if (isFrameworkDisplay (display) || WindowMapWatcher::isWatcherConnection (display))
         return 0;
 
     const auto previous = previousHandler.load();

@@ -9,7 +9,9 @@ namespace levrin::web
     destroyed: the window of a helper that died a moment ago, or the editor's own window when
     the host destroys its parent first. A stand-alone program of the framework ignores such
     errors; inside a host the host's handler is in force, so this filter ignores them there.
-    Errors of every other connection still reach the handler that was installed before.
+    The same holds for the connection on which the layer watches the editor's windows and the
+    host's (WindowMapWatcher). Errors of every other connection still reach the handler that
+    was installed before.
 
     Once installed, the filter stays for the life of the process, and so does the module that
     holds it: other handlers installed later may call it at any time. */

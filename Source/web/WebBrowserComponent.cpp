@@ -2,7 +2,6 @@
 
 #include "FrameworkXErrorFilter.h"
 #include "PageBridgeScripts.h"
-#include "PeerViewability.h"
 #include "ResourceOrigin.h"
 
 #include <BinaryData.h>
@@ -79,23 +78,8 @@ void WebBrowserComponent::evaluateJavascript (const juce::String& script, Evalua
 
 void WebBrowserComponent::evaluateJavascriptUnlessBusy (const juce::String& script)
 {
-    if (isViewable())
+    if (viewability.isViewable())
         send ({ FrameType::evaluateScript, 0, script.toStdString() }, HelperProcess::Delivery::dropWhenBusy);
-}
-
-bool WebBrowserComponent::isViewable()
-{
-    // Each answer is a round trip to the X server: with many editors at 30 pushes a second, asking
-    // at every push would cost the server more than the hidden pages save.
-    const auto now = juce::Time::getMillisecondCounterHiRes();
-
-    if (now - viewabilityAskedAtMs >= kViewabilityRecheckMs)
-    {
-        viewable = PeerViewability::isViewable (*this);
-        viewabilityAskedAtMs = now;
-    }
-
-    return viewable;
 }
 
 juce::String WebBrowserComponent::getResourceProviderRoot()
@@ -151,12 +135,12 @@ void WebBrowserComponent::helperEnded (bool restarting)
     failPendingEvaluations();
 
     if (! restarting)
-        retry = isShowing() ? Retry::whenHidden : Retry::whenSeenShowing;
+        retry = viewability.isViewable() ? Retry::whenHidden : Retry::whenSeenShowing;
 }
 
 void WebBrowserComponent::retryIfShownAgain()
 {
-    const auto showing = isShowing();
+    const auto showing = viewability.isViewable();
 
     if (retry == Retry::whenSeenShowing && showing)
         retry = Retry::whenHidden;

@@ -2,6 +2,7 @@
 
 #include "EvaluationResult.h"
 #include "PageEventSink.h"
+#include "PeerViewability.h"
 #include "SharedHelper.h"
 #include "WebBrowserOptions.h"
 
@@ -42,8 +43,7 @@ public:
 
     /** Runs a script that the next call supersedes, such as a periodic update: it is dropped
         when nobody can see the view (see PeerViewability) or when the helper has not yet taken
-        what was sent before. Whether the view can be seen is asked of the X server at most
-        every kViewabilityRecheckMs. */
+        what was sent before. */
     void evaluateJavascriptUnlessBusy (const juce::String& script);
 
     /** The origin the resource provider serves: "juce://juce.backend/". */
@@ -63,7 +63,6 @@ private:
     void handleFrame (const Frame& frame) override;
     void helperEnded (bool restarting) override;
     void retryIfShownAgain();
-    bool isViewable();
     bool send (const Frame& frame, HelperProcess::Delivery delivery = HelperProcess::Delivery::queueWhenBusy);
     void embedView (const std::string& windowId);
     void releaseView();
@@ -78,7 +77,9 @@ private:
     SharedHelper& sharedHelper;
 
     /** After a helper ended that does not restart by itself: a new one starts when the view is
-        shown again, that is seen showing, then hidden, then shown. */
+        shown again, that is seen viewable, then not, then viewable. Hosts that hide an editor's
+        window behind the framework's back show it again the same way, which only the X server's
+        events tell. */
     enum class Retry
     {
         none,
@@ -91,12 +92,7 @@ private:
     std::unique_ptr<juce::XEmbedComponent> embeddedView;
     std::map<std::uint32_t, EvaluationCallback> pendingEvaluations;
     std::uint32_t nextEvaluationId = 1;
-
-    /** How long an answer about whether the window can be seen stands: well inside the time a
-        page shown again may take to bring its values. */
-    static constexpr double kViewabilityRecheckMs = 100.0;
-    double viewabilityAskedAtMs = -kViewabilityRecheckMs;
-    bool viewable = false;
+    PeerViewability viewability{ *this, [this] { retryIfShownAgain(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebBrowserComponent)
 };

@@ -20,6 +20,7 @@ const STOP_SECONDS = 10;
 const SHORT_STOP_MS = 2000;
 const COMMAND_ANSWER_BOUND_MS = 2000;    // a host blocked on the helper would not answer for seconds
 const HANG_TIMEOUT_MS = 5000;
+const RESTARTS_PER_MINUTE = 3;
 const COLLECT_TIMEOUT_MS = 2000;         // the host's reaper looks every 20 ms            // a helper that reads nothing for this long is killed
 
 const shots = artifactsDir();
@@ -82,6 +83,36 @@ describe('the helper killed while the editor is open', () => {
         await session.waitForText('gain-value', '+3.5');
         await session.closeEditor();
         assert.equal(endedLines(session).length, 1, session.host.log);
+    });
+});
+
+describe('the helper killed again and again in a host that hides its editor windows', () => {
+    const context = hostedEditor();
+
+    test('past the restart budget, the page comes back once the host maps the window again', async () => {
+        const { session } = context;
+        await session.host.setParameter('Gain Offset', toNormalised(gainOffsetRange, 1.5));
+        await session.openEditor();
+        let killed = session.helperPid();
+        for (let restart = 1; restart <= RESTARTS_PER_MINUTE; ++restart) {
+            process.kill(killed, 'SIGKILL');
+            ({ newPid: killed } = await pageBackAfter(session, killed, '+1.5', Date.now()));
+        }
+        process.kill(killed, 'SIGKILL');
+        await until('the last end to be logged', () => endedLines(session).length === RESTARTS_PER_MINUTE + 1,
+            CONDITION_TIMEOUT_MS);
+        // A restart would have started with the end's handling, before the line reached us.
+        assert.equal(session.helperPid(killed), undefined, 'the restart budget was not spent');
+
+        // As Ardour closes a plug-in window and opens it again: unmapped and mapped, the editor
+        // never told. The page comes back with what changed meanwhile.
+        await session.host.setParameter('Gain Offset', toNormalised(gainOffsetRange, 2.5));
+        await session.host.hideEditor();
+        await session.host.showEditor();
+        const { newPid, elapsedMs } = await pageBackAfter(session, killed, '+2.5', Date.now());
+        console.log(`page back ${elapsedMs} ms after the window was shown again, new helper ${newPid}`);
+        assert.equal(endedLines(session).length, RESTARTS_PER_MINUTE + 1, session.host.log);
+        await session.closeEditor();
     });
 });
 

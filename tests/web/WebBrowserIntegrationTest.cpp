@@ -9,9 +9,9 @@
 #include "MessageLoop.h"
 #include "ParameterHost.h"
 #include "ProcessTree.h"
+#include "XRequestCount.h"
 
 #include "web/HelperExitStatus.h"
-#include "web/PeerViewability.h"
 #include "web/WebSliderParameterAttachment.h"
 
 #include <csignal>
@@ -52,6 +52,43 @@ bool allEndWithin (const std::vector<pid_t>& pids, std::chrono::milliseconds tim
     }
     return true;
 }
+
+const juce::String kPushScript ("window.pushes = (window.pushes || 0) + 1");
+
+/** Pushes to a page at an editor's rate, as an editor's timer does, a number of times, and
+    counts the X requests that the pushes make. Message thread only. */
+class PeriodicPushes : private juce::Timer
+{
+public:
+    PeriodicPushes (WebBrowserComponent& browserToPush, int pushesToSend)
+        : browser (browserToPush)
+        , remaining (pushesToSend)
+    {
+        startTimerHz (30);
+    }
+
+    ~PeriodicPushes() override { stopTimer(); }
+
+    bool sentAll() const { return remaining == 0; }
+
+    /** The X requests made while sending them. */
+    unsigned long requestsMadeByPushes = 0;
+
+private:
+    void timerCallback() override
+    {
+        // Counted around the push alone: the framework makes requests of its own now and then.
+        const auto requestsBefore = test::xRequestsSentByTheLayer();
+        browser.evaluateJavascriptUnlessBusy (kPushScript);
+        requestsMadeByPushes += test::xRequestsSentByTheLayer() - requestsBefore;
+
+        if (--remaining == 0)
+            stopTimer();
+    }
+
+    WebBrowserComponent& browser;
+    int remaining;
+};
 
 //==============================================================================
 class WebBrowserIntegration : public testing::Test
@@ -114,6 +151,22 @@ protected:
         auto future = answer.get_future();
         EXPECT_EQ (future.wait_for (kPageTimeout), std::future_status::ready);
         return future.get();
+    }
+
+    /** How many periodic pushes the page has received. */
+    static int pushesSeen() { return evaluate ("window.pushes || 0").getResult()->toString().getIntValue(); }
+
+    /** Sends one periodic push and tells whether the page received it. */
+    static bool pushLands()
+    {
+        const auto before = pushesSeen();
+        onMessageThread (
+            []
+            {
+                page->browser->evaluateJavascriptUnlessBusy (kPushScript);
+                return 0;
+            });
+        return pushesSeen() > before;
     }
 
     static inline std::unique_ptr<test::ParameterHost> host;
@@ -253,7 +306,45 @@ TEST_F (WebBrowserIntegration, ViewsShareOneHelperWhichEndsAWhileAfterTheLastWit
         << "the helper was not collected";
 }
 
-TEST_F (WebBrowserIntegration, AHelperThatKeepsDyingIsRestartedThreeTimesAMinuteThenWhenShownAgain)
+void setShownByTheFramework (test::BrowserWindow& window, bool shown)
+{
+    onMessageThread (
+        [&]
+        {
+            window.window.setVisible (shown);
+            return 0;
+        });
+}
+
+// As a host that hides its plug-in windows does: the framework sees no change of visibility.
+void setShownBehindTheFrameworksBack (test::BrowserWindow& window, bool shown)
+{
+    window.setMappedBehindTheFrameworksBack (shown);
+}
+
+/** A way of hiding a view's window and showing it again. */
+struct ShowingAgain
+{
+    const char* name;
+    void (*setShown) (test::BrowserWindow& window, bool shown);
+};
+
+void PrintTo (const ShowingAgain& showingAgain, std::ostream* stream)
+{
+    *stream << showingAgain.name;
+}
+
+class WebBrowserRestartBudget : public WebBrowserIntegration, public testing::WithParamInterface<ShowingAgain>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (ShownAgain, WebBrowserRestartBudget,
+                          testing::Values (ShowingAgain{ "ByTheFramework", setShownByTheFramework },
+                                           ShowingAgain{ "BehindTheFrameworksBack",
+                                                         setShownBehindTheFrameworksBack }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_P (WebBrowserRestartBudget, AHelperThatKeepsDyingIsRestartedThreeTimesAMinuteThenWhenShownAgain)
 {
     auto ownHelpers = test::childrenNamed (getpid(), kHelperName);
     auto log = onMessageThread (
@@ -263,17 +354,22 @@ TEST_F (WebBrowserIntegration, AHelperThatKeepsDyingIsRestartedThreeTimesAMinute
     ASSERT_TRUE (waitUntil (bothLoaded, kPageTimeout));
     ownHelpers.clear();
 
-    // Waits for a helper not seen before, whose views have both loaded their page, and kills it.
+    // Waits for a helper not seen before, whose views have both loaded their page, and kills it;
+    // false when none came (and nothing is killed: a pid of 0 would be this process's group).
     auto killNextHelper = [&]
     {
         pid_t helper = 0;
-        EXPECT_TRUE (waitUntil (
+        const auto helperCame = waitUntil (
             [&]
             {
                 helper = newestHelper (ownHelpers);
                 return helper != 0 && bothLoaded();
             },
-            kPageTimeout));
+            kPageTimeout);
+
+        if (! helperCame || helper == 0)
+            return false;
+
         ownHelpers.push_back (helper);
         onMessageThread (
             [&]
@@ -281,12 +377,12 @@ TEST_F (WebBrowserIntegration, AHelperThatKeepsDyingIsRestartedThreeTimesAMinute
                 page->reports.erase ("load");
                 return second->reports.erase ("load");
             });
-        ::kill (helper, SIGKILL);
+        return ::kill (helper, SIGKILL) == 0;
     };
 
     for (int ended = 1; ended <= RestartBudget::kMaxRestarts + 1; ++ended)
     {
-        killNextHelper();
+        ASSERT_TRUE (killNextHelper()) << "no helper came after " << ended - 1 << " ended";
         ASSERT_TRUE (waitUntil ([&] { return log->lines.size() == ended; }, kPageTimeout));
         EXPECT_EQ (onMessageThread ([&] { return log->lines[ended - 1]; }),
                    "Levrin: the browser helper ended: signal 9");
@@ -301,14 +397,10 @@ TEST_F (WebBrowserIntegration, AHelperThatKeepsDyingIsRestartedThreeTimesAMinute
     ASSERT_NE (unanswerable.getError(), nullptr);
 
     // Showing one view again brings a helper back for both.
-    onMessageThread (
-        [&]
-        {
-            second->window.setVisible (false);
-            second->window.setVisible (true);
-            return 0;
-        });
-    killNextHelper();
+    const auto& showingAgain = GetParam();
+    showingAgain.setShown (*second, false);
+    showingAgain.setShown (*second, true);
+    ASSERT_TRUE (killNextHelper()) << "no helper came when the view was shown again";
     EXPECT_TRUE (
         waitUntil ([&] { return log->lines.size() == RestartBudget::kMaxRestarts + 2; }, kPageTimeout));
 
@@ -394,39 +486,17 @@ TEST_F (WebBrowserIntegration,
 
 TEST_F (WebBrowserIntegration, AnUnmappedWindowGetsNoPeriodicUpdatesAndTheFirstAfterMappingArrives)
 {
-    const auto pushesSeen = []
-    { return evaluate ("window.pushes || 0").getResult()->toString().getIntValue(); };
-    const auto push = []
-    {
-        onMessageThread (
-            []
-            {
-                page->browser->evaluateJavascriptUnlessBusy ("window.pushes = (window.pushes || 0) + 1");
-                return 0;
-            });
-    };
-    const auto viewable = [] { return PeerViewability::isViewable (*page->browser); };
-
-    // The view asks the X server again only every so often: a push sent before it has noticed
-    // lands, and once one does not, none does.
-    const auto pushLands = [&]
-    {
-        const auto before = pushesSeen();
-        push();
-        return pushesSeen() > before;
-    };
-
     ASSERT_TRUE (pushLands());
 
-    // As a host does when its plug-in window is closed: the window goes, the editor stays.
+    // As a host does when its plug-in window is closed: the window goes, the editor stays. The
+    // view hears of it from the X server a moment later: a push sent before may land, and once
+    // one does not, none does.
     page->setMappedBehindTheFrameworksBack (false);
-    ASSERT_TRUE (waitUntil ([&] { return ! viewable(); }, kPageTimeout));
     ASSERT_TRUE (test::pollUntil ([&] { return ! pushLands(); }, kPageTimeout));
     EXPECT_FALSE (pushLands());
     EXPECT_FALSE (pushLands());
 
     page->setMappedBehindTheFrameworksBack (true);
-    ASSERT_TRUE (waitUntil (viewable, kPageTimeout));
     EXPECT_TRUE (test::pollUntil (pushLands, kPageTimeout));
 }
 
@@ -503,6 +573,26 @@ TEST_F (WebBrowserIntegration, ViewsGoingWhileAnotherClientResizesTheirWindowsLe
     }
 
     EXPECT_NE (evaluate ("1 + 1").getResult(), nullptr) << "the first view lost its page";
+}
+
+TEST_F (WebBrowserIntegration, PushesToAMappedUnchangedWindowMakeNoXRequests)
+{
+    // Whether the view can be seen comes from what the X server told before: asking it at each
+    // push would hold up the host's message thread for a round trip per editor at every push.
+    ASSERT_TRUE (pushLands());
+    const auto pushesBefore = pushesSeen();
+
+    auto pushes = onMessageThread ([] { return std::make_shared<PeriodicPushes> (*page->browser, 30); });
+    ASSERT_TRUE (waitUntil ([&] { return pushes->sentAll(); }, kPageTimeout));
+
+    EXPECT_EQ (onMessageThread ([&] { return pushes->requestsMadeByPushes; }), 0u);
+    EXPECT_GT (pushesSeen(), pushesBefore) << "no push reached the page";
+    onMessageThread (
+        [&]
+        {
+            pushes.reset();
+            return 0;
+        });
 }
 
 TEST_F (WebBrowserIntegration, KillingTheHostEndsTheHelperAndItsWebKitProcesses)
