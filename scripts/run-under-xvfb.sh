@@ -43,9 +43,11 @@ export NO_AT_BRIDGE=1
 
 openbox --sm-disable > /dev/null 2>&1 &
 windowManagerPid=$!
-# The window manager is ready once it announces what it supports on the root window.
+# The window manager is ready once it has set the desktop's work area on the root window, which
+# it does after announcing what it supports: the framework takes the displays' own scale only
+# from a desktop with a work area, so a program started before it would see another display.
 for _ in $(seq 200); do
-    obxprop --root _NET_SUPPORTED 2> /dev/null | grep -q _NET_SUPPORTED && break
+    obxprop --root _NET_WORKAREA 2> /dev/null | grep -q _NET_WORKAREA && break
     sleep 0.05
 done
 
