@@ -24,8 +24,10 @@ using test::onMessageThread;
 using test::waitUntil;
 using namespace std::chrono_literals;
 
-constexpr auto kPageTimeout = 20s;
-constexpr auto kProcessEndTimeout = 2s;
+// Generous bounds for waits on conditions: every suite runs at once, on a loaded machine, where a
+// helper alone may take its whole start allowance and processes are slow to be scheduled.
+constexpr auto kPageTimeout = 60s;
+constexpr auto kProcessEndTimeout = 10s;
 const juce::String kHelperName ("LevrinWebHelper");
 const juce::String kWebProcessName ("WebKitWebProcess");
 const juce::String kNetworkProcessName ("WebKitNetworkProcess");
@@ -193,24 +195,27 @@ TEST_F (WebBrowserIntegration, ScreenshotOfTheScreenShowsThePage)
 {
     const auto screenshot = juce::File (LEVRIN_WEB_ARTIFACTS_DIR).getChildFile ("page.png");
     screenshot.getParentDirectory().createDirectory();
-    screenshot.deleteFile();
-
-    // WebKit paints asynchronously after the load event.
-    std::this_thread::sleep_for (500ms);
-    juce::ChildProcess import;
-    ASSERT_TRUE (
-        import.start (juce::StringArray{ "import", "-window", "root", screenshot.getFullPathName() }));
-    ASSERT_TRUE (import.waitForProcessToFinish (20000));
-    ASSERT_EQ (import.getExitCode(), 0u);
-
-    const auto image = juce::ImageFileFormat::loadFrom (screenshot);
-    ASSERT_TRUE (image.isValid());
-
     const auto viewBounds = onMessageThread ([] { return page->browser->getScreenBounds(); });
-    const auto centre = image.getPixelAt (viewBounds.getCentreX(), viewBounds.getCentreY());
-    EXPECT_EQ (centre.getRed(), test::kTestPageColour.getRed()) << centre.toDisplayString (false);
-    EXPECT_EQ (centre.getGreen(), test::kTestPageColour.getGreen());
-    EXPECT_EQ (centre.getBlue(), test::kTestPageColour.getBlue());
+
+    // WebKit paints some time after the load event: the screen is taken until the page shows.
+    juce::Colour centre;
+    const auto pageShown = [&]
+    {
+        screenshot.deleteFile();
+        juce::ChildProcess import;
+        if (! import.start (juce::StringArray{ "import", "-window", "root", screenshot.getFullPathName() }) ||
+            ! import.waitForProcessToFinish (20000) || import.getExitCode() != 0)
+            return false;
+
+        const auto image = juce::ImageFileFormat::loadFrom (screenshot);
+        if (! image.isValid())
+            return false;
+
+        centre = image.getPixelAt (viewBounds.getCentreX(), viewBounds.getCentreY());
+        return centre == test::kTestPageColour;
+    };
+
+    EXPECT_TRUE (test::pollUntil (pageShown, kPageTimeout)) << centre.toDisplayString (false);
 }
 
 TEST_F (WebBrowserIntegration, ViewsShareOneHelperWhichEndsAWhileAfterTheLastWithItsWebKitProcesses)
@@ -261,15 +266,20 @@ TEST_F (WebBrowserIntegration, AHelperThatKeepsDyingIsRestartedThreeTimesAMinute
     ASSERT_TRUE (waitUntil (bothLoaded, kPageTimeout));
     ownHelpers.clear();
 
-    // Waits for a helper not seen before, whose views have both loaded their page, and kills it.
-    auto killNextHelper = [&]
+    // The budget counts helpers that showed a window; one that has is killed at once, without
+    // waiting for its pages, so that the restarts fit in the budget's window on a slow machine.
+    const auto bothEmbedded = [&]
+    { return page->browser->getNumChildComponents() > 0 && second->browser->getNumChildComponents() > 0; };
+
+    // Waits for a helper not seen before that has reached the given state, and kills it.
+    auto killNextHelper = [&] (const std::function<bool()>& ready)
     {
         pid_t helper = 0;
         EXPECT_TRUE (waitUntil (
             [&]
             {
                 helper = newestHelper (ownHelpers);
-                return helper != 0 && bothLoaded();
+                return helper != 0 && ready();
             },
             kPageTimeout));
         ownHelpers.push_back (helper);
@@ -282,13 +292,17 @@ TEST_F (WebBrowserIntegration, AHelperThatKeepsDyingIsRestartedThreeTimesAMinute
         ::kill (helper, SIGKILL);
     };
 
+    const auto firstKill = std::chrono::steady_clock::now();
     for (int ended = 1; ended <= RestartBudget::kMaxRestarts + 1; ++ended)
     {
-        killNextHelper();
+        killNextHelper (bothEmbedded);
         ASSERT_TRUE (waitUntil ([&] { return log->lines.size() == ended; }, kPageTimeout));
         EXPECT_EQ (onMessageThread ([&] { return log->lines[ended - 1]; }),
                    "Levrin: the browser helper ended: signal 9");
     }
+    const std::chrono::duration<double, std::milli> killing = std::chrono::steady_clock::now() - firstKill;
+    ASSERT_LT (killing.count(), RestartBudget::kWindowMs)
+        << "the helpers took longer to show their windows than the budget's window";
 
     // The fourth end within the minute starts nothing; every view has let go of the dead window,
     // and a script asked of a view now fails at once instead of waiting for a helper.
@@ -298,7 +312,7 @@ TEST_F (WebBrowserIntegration, AHelperThatKeepsDyingIsRestartedThreeTimesAMinute
     const auto unanswerable = evaluate ("1 + 1");
     ASSERT_NE (unanswerable.getError(), nullptr);
 
-    // Showing one view again brings a helper back for both.
+    // Showing one view again brings a helper back for both, with their pages.
     onMessageThread (
         [&]
         {
@@ -306,7 +320,7 @@ TEST_F (WebBrowserIntegration, AHelperThatKeepsDyingIsRestartedThreeTimesAMinute
             second->window.setVisible (true);
             return 0;
         });
-    killNextHelper();
+    killNextHelper (bothLoaded);
     EXPECT_TRUE (
         waitUntil ([&] { return log->lines.size() == RestartBudget::kMaxRestarts + 2; }, kPageTimeout));
 
