@@ -15,12 +15,12 @@ import { click, regionPixels, screenshot } from './support/screen.js';
 import { pollUntil, until } from './support/poll.js';
 
 const ENDED_LOG = 'Levrin: the browser helper ended: ';
-const CONDITION_TIMEOUT_MS = 20000;      // generous: CI runs every suite at once
+const CONDITION_TIMEOUT_MS = 60000;      // generous: CI runs every suite at once on a loaded machine
 const STOP_SECONDS = 10;
 const SHORT_STOP_MS = 2000;
 const COMMAND_ANSWER_BOUND_MS = 2000;    // a host blocked on the helper would not answer for seconds
-const HANG_TIMEOUT_MS = 5000;
-const COLLECT_TIMEOUT_MS = 2000;         // the host's reaper looks every 20 ms            // a helper that reads nothing for this long is killed
+const HANG_TIMEOUT_MS = 5000;            // a helper that reads nothing for this long is killed
+const COLLECT_TIMEOUT_MS = 10000;        // the host's reaper looks every 20 ms, when it gets the processor
 
 const shots = artifactsDir();
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

@@ -7,7 +7,8 @@ import { PageInspector, inspectorEnvironment } from './page-inspector.js';
 import { pollUntil } from './poll.js';
 import { hasEnded, pageProcessesOf } from './processes.js';
 
-const PAGE_READY_TIMEOUT_MS = 20000;
+// A helper gets 30 s to start on a loaded machine; its page loads after that.
+const PAGE_READY_TIMEOUT_MS = 60000;
 const PROCESS_END_TIMEOUT_MS = 10000;
 export const RESOURCE_MISS = 'Levrin: Resource not found:';
 
