@@ -9,7 +9,8 @@ import { hasEnded, pageProcessesOf } from './processes.js';
 
 // A helper gets 30 s to start on a loaded machine; its page loads after that.
 const PAGE_READY_TIMEOUT_MS = 60000;
-const PROCESS_END_TIMEOUT_MS = 10000;
+// The helper lingers 5 s after its last view before it ends with WebKit's processes.
+const PROCESS_END_TIMEOUT_MS = 30000;
 export const RESOURCE_MISS = 'Levrin: Resource not found:';
 
 /** Normalised value of a linear decibel range, and back. */
