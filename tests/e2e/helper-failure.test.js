@@ -183,12 +183,12 @@ describe('a helper that exits as soon as it starts', () => {
         await session.host.openEditor();
         await until('the end to be logged', () => endedLines(session).length > 0, CONDITION_TIMEOUT_MS);
         const shot = join(shots, 'helper-exits-at-start.png');
-        await until('the editor painted all black', async () => {
+        await pollUntil(async () => {
             // Asked afresh: the window manager may move the window after it opened.
             const editor = await session.host.openEditor();
             const pixels = await regionPixels(await screenshot(shot), editor);
-            return pixels.length > 0 && pixels.every((byte) => byte === 0);
-        }, CONDITION_TIMEOUT_MS);
+            return { editor, bytes: pixels.length, notBlack: pixels.filter((byte) => byte !== 0).length };
+        }, ({ bytes, notBlack }) => bytes > 0 && notBlack === 0, CONDITION_TIMEOUT_MS, 'the editor painted all black');
         const set = await session.host.setParameter('Gain Offset', toNormalised(gainOffsetRange, 2));
         assert.ok(Math.abs(set.value - toNormalised(gainOffsetRange, 2)) < 1e-6, JSON.stringify(set));
         assert.deepEqual(endedLines(session), [`${ENDED_LOG}exit status 7`]);
