@@ -20,12 +20,16 @@ stopServers ()
 }
 trap stopServers EXIT
 
+# Waits on the servers below are bounded generously: every suite runs at once on a loaded
+# machine, where starting an X server or a window manager can take many seconds.
+readyChecks=1200
+
 # Xvfb writes its display number once it accepts connections, and ends at once when another
 # server holds the number.
 for number in $(seq 90 199); do
     Xvfb ":$number" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3> "$displayFile" > /dev/null 2>&1 &
     xvfbPid=$!
-    for _ in $(seq 400); do
+    for _ in $(seq "$readyChecks"); do
         [ -s "$displayFile" ] && break
         kill -0 "$xvfbPid" 2> /dev/null || break
         sleep 0.05
@@ -46,7 +50,7 @@ windowManagerPid=$!
 # The window manager is ready once it has set the desktop's work area on the root window, which
 # it does after announcing what it supports: the framework takes the displays' own scale only
 # from a desktop with a work area, so a program started before it would see another display.
-for _ in $(seq 200); do
+for _ in $(seq "$readyChecks"); do
     obxprop --root _NET_WORKAREA 2> /dev/null | grep -q _NET_WORKAREA && break
     sleep 0.05
 done

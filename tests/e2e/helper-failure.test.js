@@ -15,13 +15,13 @@ import { click, regionPixels, screenshot } from './support/screen.js';
 import { pollUntil, until } from './support/poll.js';
 
 const ENDED_LOG = 'Levrin: the browser helper ended: ';
-const CONDITION_TIMEOUT_MS = 20000;      // generous: CI runs every suite at once
+const CONDITION_TIMEOUT_MS = 60000;      // generous: CI runs every suite at once on a loaded machine
 const STOP_SECONDS = 10;
 const SHORT_STOP_MS = 2000;
 const COMMAND_ANSWER_BOUND_MS = 2000;    // a host blocked on the helper would not answer for seconds
-const HANG_TIMEOUT_MS = 5000;
+const HANG_TIMEOUT_MS = 5000;            // a helper that reads nothing for this long is killed
 const RESTARTS_PER_MINUTE = 3;
-const COLLECT_TIMEOUT_MS = 2000;         // the host's reaper looks every 20 ms            // a helper that reads nothing for this long is killed
+const COLLECT_TIMEOUT_MS = 10000;        // the host's reaper looks every 20 ms, when it gets the processor
 
 const shots = artifactsDir();
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -214,12 +214,12 @@ describe('a helper that exits as soon as it starts', () => {
         await session.host.openEditor();
         await until('the end to be logged', () => endedLines(session).length > 0, CONDITION_TIMEOUT_MS);
         const shot = join(shots, 'helper-exits-at-start.png');
-        await until('the editor painted all black', async () => {
+        await pollUntil(async () => {
             // Asked afresh: the window manager may move the window after it opened.
             const editor = await session.host.openEditor();
             const pixels = await regionPixels(await screenshot(shot), editor);
-            return pixels.length > 0 && pixels.every((byte) => byte === 0);
-        }, CONDITION_TIMEOUT_MS);
+            return { editor, bytes: pixels.length, notBlack: pixels.filter((byte) => byte !== 0).length };
+        }, ({ bytes, notBlack }) => bytes > 0 && notBlack === 0, CONDITION_TIMEOUT_MS, 'the editor painted all black');
         const set = await session.host.setParameter('Gain Offset', toNormalised(gainOffsetRange, 2));
         assert.ok(Math.abs(set.value - toNormalised(gainOffsetRange, 2)) < 1e-6, JSON.stringify(set));
         assert.deepEqual(endedLines(session), [`${ENDED_LOG}exit status 7`]);

@@ -22,7 +22,7 @@ const INSTANCES = 3;
 const METER_MODES = 4;
 const MOVING_PUSHES = 10;               // about a third of a second of pushes
 const CHANGE_TIMEOUT_MS = 10000;        // a loaded machine is slower, never this slow
-const PAGE_READY_TIMEOUT_MS = 30000;    // a helper starting on a loaded machine
+const PAGE_READY_TIMEOUT_MS = 60000;    // a helper starting on a loaded machine, then its page
 const HIDDEN_OBSERVATION_MS = 1000;     // thirty pushes' time: long enough to see them come
 const PUSHES_BEFORE_NOTICING = 5;       // a view asks whether it is seen every 100 ms: 4 pushes, 1 on its way
 

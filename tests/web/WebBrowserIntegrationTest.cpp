@@ -26,8 +26,10 @@ using test::onMessageThread;
 using test::waitUntil;
 using namespace std::chrono_literals;
 
-constexpr auto kPageTimeout = 20s;
-constexpr auto kProcessEndTimeout = 2s;
+// Generous bounds for waits on conditions: every suite runs at once, on a loaded machine, where a
+// helper alone may take its whole start allowance and processes are slow to be scheduled.
+constexpr auto kPageTimeout = 60s;
+constexpr auto kProcessEndTimeout = 10s;
 const juce::String kHelperName ("LevrinWebHelper");
 const juce::String kWebProcessName ("WebKitWebProcess");
 const juce::String kNetworkProcessName ("WebKitNetworkProcess");
@@ -248,24 +250,27 @@ TEST_F (WebBrowserIntegration, ScreenshotOfTheScreenShowsThePage)
 {
     const auto screenshot = juce::File (LEVRIN_WEB_ARTIFACTS_DIR).getChildFile ("page.png");
     screenshot.getParentDirectory().createDirectory();
-    screenshot.deleteFile();
-
-    // WebKit paints asynchronously after the load event.
-    std::this_thread::sleep_for (500ms);
-    juce::ChildProcess import;
-    ASSERT_TRUE (
-        import.start (juce::StringArray{ "import", "-window", "root", screenshot.getFullPathName() }));
-    ASSERT_TRUE (import.waitForProcessToFinish (20000));
-    ASSERT_EQ (import.getExitCode(), 0u);
-
-    const auto image = juce::ImageFileFormat::loadFrom (screenshot);
-    ASSERT_TRUE (image.isValid());
-
     const auto viewBounds = onMessageThread ([] { return page->browser->getScreenBounds(); });
-    const auto centre = image.getPixelAt (viewBounds.getCentreX(), viewBounds.getCentreY());
-    EXPECT_EQ (centre.getRed(), test::kTestPageColour.getRed()) << centre.toDisplayString (false);
-    EXPECT_EQ (centre.getGreen(), test::kTestPageColour.getGreen());
-    EXPECT_EQ (centre.getBlue(), test::kTestPageColour.getBlue());
+
+    // WebKit paints some time after the load event: the screen is taken until the page shows.
+    juce::Colour centre;
+    const auto pageShown = [&]
+    {
+        screenshot.deleteFile();
+        juce::ChildProcess import;
+        if (! import.start (juce::StringArray{ "import", "-window", "root", screenshot.getFullPathName() }) ||
+            ! import.waitForProcessToFinish (20000) || import.getExitCode() != 0)
+            return false;
+
+        const auto image = juce::ImageFileFormat::loadFrom (screenshot);
+        if (! image.isValid())
+            return false;
+
+        centre = image.getPixelAt (viewBounds.getCentreX(), viewBounds.getCentreY());
+        return centre == test::kTestPageColour;
+    };
+
+    EXPECT_TRUE (test::pollUntil (pageShown, kPageTimeout)) << centre.toDisplayString (false);
 }
 
 TEST_F (WebBrowserIntegration, ViewsShareOneHelperWhichEndsAWhileAfterTheLastWithItsWebKitProcesses)
@@ -354,16 +359,21 @@ TEST_P (WebBrowserRestartBudget, AHelperThatKeepsDyingIsRestartedThreeTimesAMinu
     ASSERT_TRUE (waitUntil (bothLoaded, kPageTimeout));
     ownHelpers.clear();
 
-    // Waits for a helper not seen before, whose views have both loaded their page, and kills it;
-    // false when none came (and nothing is killed: a pid of 0 would be this process's group).
-    auto killNextHelper = [&]
+    // The budget counts helpers that showed a window; one that has is killed at once, without
+    // waiting for its pages, so that the restarts fit in the budget's window on a slow machine.
+    const auto bothEmbedded = [&]
+    { return page->browser->getNumChildComponents() > 0 && second->browser->getNumChildComponents() > 0; };
+
+    // Waits for a helper not seen before that has reached the given state, and kills it; false
+    // when none came (and nothing is killed: a pid of 0 would be this process's group).
+    auto killNextHelper = [&] (const std::function<bool()>& ready)
     {
         pid_t helper = 0;
         const auto helperCame = waitUntil (
             [&]
             {
                 helper = newestHelper (ownHelpers);
-                return helper != 0 && bothLoaded();
+                return helper != 0 && ready();
             },
             kPageTimeout);
 
@@ -380,13 +390,17 @@ TEST_P (WebBrowserRestartBudget, AHelperThatKeepsDyingIsRestartedThreeTimesAMinu
         return ::kill (helper, SIGKILL) == 0;
     };
 
+    const auto firstKill = std::chrono::steady_clock::now();
     for (int ended = 1; ended <= RestartBudget::kMaxRestarts + 1; ++ended)
     {
-        ASSERT_TRUE (killNextHelper()) << "no helper came after " << ended - 1 << " ended";
+        ASSERT_TRUE (killNextHelper (bothEmbedded)) << "no helper came after " << ended - 1 << " ended";
         ASSERT_TRUE (waitUntil ([&] { return log->lines.size() == ended; }, kPageTimeout));
         EXPECT_EQ (onMessageThread ([&] { return log->lines[ended - 1]; }),
                    "Levrin: the browser helper ended: signal 9");
     }
+    const std::chrono::duration<double, std::milli> killing = std::chrono::steady_clock::now() - firstKill;
+    ASSERT_LT (killing.count(), RestartBudget::kWindowMs)
+        << "the helpers took longer to show their windows than the budget's window";
 
     // The fourth end within the minute starts nothing; every view has let go of the dead window,
     // and a script asked of a view now fails at once instead of waiting for a helper.
@@ -396,11 +410,11 @@ TEST_P (WebBrowserRestartBudget, AHelperThatKeepsDyingIsRestartedThreeTimesAMinu
     const auto unanswerable = evaluate ("1 + 1");
     ASSERT_NE (unanswerable.getError(), nullptr);
 
-    // Showing one view again brings a helper back for both.
+    // Showing one view again brings a helper back for both, with their pages.
     const auto& showingAgain = GetParam();
     showingAgain.setShown (*second, false);
     showingAgain.setShown (*second, true);
-    ASSERT_TRUE (killNextHelper()) << "no helper came when the view was shown again";
+    ASSERT_TRUE (killNextHelper (bothLoaded)) << "no helper came when the view was shown again";
     EXPECT_TRUE (
         waitUntil ([&] { return log->lines.size() == RestartBudget::kMaxRestarts + 2; }, kPageTimeout));
 

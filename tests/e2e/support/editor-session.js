@@ -7,8 +7,10 @@ import { PageInspector, inspectorEnvironment } from './page-inspector.js';
 import { pollUntil } from './poll.js';
 import { hasEnded, pageProcessesOf } from './processes.js';
 
-const PAGE_READY_TIMEOUT_MS = 20000;
-const PROCESS_END_TIMEOUT_MS = 10000;
+// A helper gets 30 s to start on a loaded machine; its page loads after that.
+const PAGE_READY_TIMEOUT_MS = 60000;
+// The helper lingers 5 s after its last view before it ends with WebKit's processes.
+const PROCESS_END_TIMEOUT_MS = 30000;
 export const RESOURCE_MISS = 'Levrin: Resource not found:';
 
 /** Normalised value of a linear decibel range, and back. */
@@ -108,8 +110,13 @@ export class EditorSession {
         return session;
     }
 
-    /** Opens the editor and waits until its page has loaded and drawn a meter push. */
+    /** Opens the editor and waits until its page has loaded and drawn a meter push. Its helper
+        serves its inspector on a fresh address: under load, the address of the helper before
+        was seen taken when the next one started ("Address already in use"). */
     async openEditor() {
+        this.inspectorAddress = await freeLocalAddress();
+        const [name, value] = Object.entries(inspectorEnvironment(this.inspectorAddress))[0];
+        await this.host.setEnvironment(name, value);
         const bounds = await this.host.openEditor();
         await this.connectToPage();
         return bounds;
@@ -119,11 +126,17 @@ export class EditorSession {
         meter push. */
     async connectToPage() {
         this.page?.close();
-        this.page = await connectToReadyPage(this.inspectorAddress);
+        try {
+            this.page = await connectToReadyPage(this.inspectorAddress);
+        } catch (error) {
+            // What the host logged tells of a helper that ended, or never started.
+            error.message += `\npage processes: ${JSON.stringify(this.pageProcesses())}\nthe host's log:\n${this.host.log}`;
+            throw error;
+        }
     }
 
-    /** Closes the editor and waits until the page's processes have ended (the next page's
-        inspector takes the same address); resolves with those processes. */
+    /** Closes the editor and waits until the page's processes have ended; resolves with those
+        processes. */
     async closeEditor() {
         const pageProcesses = this.pageProcesses();
         this.page?.close();

@@ -5,7 +5,7 @@
 
 import { pollUntil } from './poll.js';
 
-const CONNECT_TIMEOUT_MS = 20000;
+const CONNECT_TIMEOUT_MS = 60000;       // the helper serves its inspector once it has started
 const EVALUATION_TIMEOUT_MS = 5000;
 
 /** The environment that makes a WebKit program serve its inspector on the address. */
