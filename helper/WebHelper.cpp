@@ -194,11 +194,23 @@ gboolean WebHelper::onRenewalDue (gpointer self)
     auto& helper = *static_cast<WebHelper*> (self);
     helper.renewalSource = 0;
 
+    // A view that has not yet heard that the process ended looks as if it had one, and a view
+    // related to it would get a process of its own: each view renewed shares the process of the
+    // one renewed last, and views that hear late join it in a round of their own.
     for (auto& [viewId, view] : helper.views)
         if (view->hasLostItsWebProcess())
-            view->renewWebView (helper.findViewWithWebProcess());
+        {
+            view->renewWebView (helper.findLastRenewedView());
+            helper.lastRenewedViewId = viewId;
+        }
 
     return G_SOURCE_REMOVE;
+}
+
+WebKitWebView* WebHelper::findLastRenewedView()
+{
+    auto* renewed = findView (lastRenewedViewId);
+    return renewed != nullptr && ! renewed->hasLostItsWebProcess() ? renewed->getWebView() : nullptr;
 }
 
 WebKitWebContext* WebHelper::getContext (const std::string& dataFolder)

@@ -32,6 +32,7 @@ private:
     void createView (std::uint32_t viewId, const std::string& payload);
     HelperView* findView (std::uint32_t viewId);
     WebKitWebView* findViewWithWebProcess();
+    WebKitWebView* findLastRenewedView();
     void renewViewsSoon();
     static gboolean onRenewalDue (gpointer self);
     WebKitWebContext* getContext (const std::string& dataFolder);
@@ -46,6 +47,7 @@ private:
     WebKitWebContext* context = nullptr;
     std::map<std::uint32_t, std::unique_ptr<HelperView>> views;
     guint renewalSource = 0;
+    std::uint32_t lastRenewedViewId = 0;
     HelperExitStatus exitStatus = HelperExitStatus::quitAsAsked;
 };
 } // namespace levrin::web

@@ -461,24 +461,41 @@ TEST_F (WebBrowserIntegration,
                 return 0;
             });
     };
+    // The one web process of a helper's views, 0 when there is none or more than one. WebKit may
+    // keep a process that no view uses any more for a while before it ends it.
+    const auto soleWebProcessOf = [] (pid_t helperProcess)
+    {
+        pid_t sole = 0;
+        waitUntil (
+            [&]
+            {
+                const auto webProcesses = test::descendantsNamed (helperProcess, kWebProcessName);
+                sole = webProcesses.size() == 1 ? webProcesses.front() : 0;
+                return sole != 0;
+            },
+            kPageTimeout);
+        return sole;
+    };
     ASSERT_TRUE (waitUntil (allLoaded, kPageTimeout));
 
     for (int killed = 1; killed <= RestartBudget::kMaxRestarts; ++killed)
     {
-        const auto webProcesses = test::descendantsNamed (helper, kWebProcessName);
-        ASSERT_EQ (webProcesses.size(), 1u) << "before kill " << killed;
+        const auto webProcess = soleWebProcessOf (helper);
+        ASSERT_NE (webProcess, 0) << "before kill " << killed << ": "
+                                  << test::descendantsNamed (helper, kWebProcessName).size()
+                                  << " web processes";
         forgetLoads();
-        ::kill (webProcesses.front(), SIGKILL);
+        ::kill (webProcess, SIGKILL);
 
         // The pages come back in a new web process, with the same helper.
         ASSERT_TRUE (waitUntil (allLoaded, kPageTimeout)) << killed;
         EXPECT_EQ (newestHelper(), helper);
     }
 
-    const auto webProcesses = test::descendantsNamed (helper, kWebProcessName);
-    ASSERT_EQ (webProcesses.size(), 1u);
+    const auto webProcess = soleWebProcessOf (helper);
+    ASSERT_NE (webProcess, 0);
     forgetLoads();
-    ::kill (webProcesses.front(), SIGKILL);
+    ::kill (webProcess, SIGKILL);
 
     // The helper gives up with a status of its own, and the host's restart rules take over.
     ASSERT_TRUE (waitUntil ([&] { return ! log->lines.isEmpty(); }, kPageTimeout));
@@ -487,7 +504,8 @@ TEST_F (WebBrowserIntegration,
                    juce::String (static_cast<int> (HelperExitStatus::webProcessKeepsEnding)));
     EXPECT_TRUE (allEndWithin ({ helper }, kProcessEndTimeout));
     EXPECT_TRUE (waitUntil ([&] { return newestHelper() != 0 && allLoaded(); }, kPageTimeout));
-    EXPECT_EQ (test::descendantsNamed (newestHelper(), kWebProcessName).size(), 1u);
+    EXPECT_NE (soleWebProcessOf (newestHelper()), 0)
+        << test::descendantsNamed (newestHelper(), kWebProcessName).size() << " web processes";
 
     onMessageThread (
         [&]
