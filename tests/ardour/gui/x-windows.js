@@ -8,6 +8,9 @@ import { until } from '../../e2e/support/poll.js';
 const run = promisify(execFile);
 // Openbox's close button, counted from the frame's right edge; its centre is half the title bar down.
 const CLOSE_BUTTON_INSET_PIXELS = 11;
+// How long the window manager may take to move or activate a window: generous, as every suite runs
+// at once on a loaded machine, where Ardour's interface thread may be busy for seconds.
+const WINDOW_MANAGER_TIMEOUT_MS = 60000;
 
 /** The ids of the mapped windows whose title matches the pattern (an extended regular expression). */
 export async function visibleWindows(titlePattern) {
@@ -74,12 +77,13 @@ export async function closeButtonCentre(id) {
 
 /** Moves the window's top left corner to (x, y), as its title bar dragged there would. */
 export async function moveWindow(id, x, y) {
-    await run('xdotool', ['windowmove', '--sync', id, String(Math.round(x)), String(Math.round(y))], { timeout: 10000 });
+    await run('xdotool', ['windowmove', '--sync', id, String(Math.round(x)), String(Math.round(y))],
+        { timeout: WINDOW_MANAGER_TIMEOUT_MS });
 }
 
 /** Activates the window and raises it, as a click on it would. */
 export async function activateWindow(id) {
-    await run('xdotool', ['windowactivate', '--sync', id], { timeout: 10000 });
+    await run('xdotool', ['windowactivate', '--sync', id], { timeout: WINDOW_MANAGER_TIMEOUT_MS });
 }
 
 /** Activates the window and types the keys into it. */

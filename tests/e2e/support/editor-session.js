@@ -1,5 +1,6 @@
 // One run of the host with the plug-in's editor: the host process, the page it shows (read
 // through WebKit's inspector) and the editor's place on the screen.
+import { readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 
 import { EditorHost } from './editor-host.js';
@@ -19,16 +20,31 @@ export const trimRange = { startDb: -6, endDb: 6 };
 export const toNormalised = (range, db) => (db - range.startDb) / (range.endDb - range.startDb);
 export const toDecibels = (range, normalised) => range.startDb + normalised * (range.endDb - range.startDb);
 
-/** A local address with a port that nothing listens on now. */
-export function freeLocalAddress() {
-    return new Promise((resolve, reject) => {
+const FIRST_UNPRIVILEGED_PORT = 1024;
+const PORT_TRIES = 100;
+
+/** Whether a listener could take the port on the loopback address now. */
+function canListenOn(port) {
+    return new Promise((resolve) => {
         const server = createServer();
-        server.on('error', reject);
-        server.listen(0, '127.0.0.1', () => {
-            const { port } = server.address();
-            server.close(() => resolve(`127.0.0.1:${port}`));
-        });
+        server.on('error', () => resolve(false));
+        server.listen(port, '127.0.0.1', () => server.close(() => resolve(true)));
     });
+}
+
+/** A local address with a port that nothing listens on now, below the range from which the system
+    picks ports by itself (for outgoing connections and listeners on port 0): on a busy machine,
+    such a port was seen taken by another program before the helper given it had started. */
+export async function freeLocalAddress() {
+    const [firstEphemeralPort] = readFileSync('/proc/sys/net/ipv4/ip_local_port_range', 'utf8')
+        .trim().split(/\s+/).map(Number);
+    for (let tries = 0; tries < PORT_TRIES; ++tries) {
+        const port = FIRST_UNPRIVILEGED_PORT
+            + Math.floor(Math.random() * (firstEphemeralPort - FIRST_UNPRIVILEGED_PORT));
+        if (await canListenOn(port))
+            return `127.0.0.1:${port}`;
+    }
+    throw new Error(`no free port below ${firstEphemeralPort} in ${PORT_TRIES} tries`);
 }
 
 const PAGE_READY = `document.readyState === 'complete' && location.href === 'juce://juce.backend/'
