@@ -10,7 +10,7 @@ import { click } from '../../e2e/support/screen.js';
 import { until } from '../../e2e/support/poll.js';
 import { ArdourGuiRun, WINDOW_TIMEOUT_MS, seconds } from './ardour-gui-run.js';
 import { LevrinPage } from './levrin-page.js';
-import { closeButtonCentre, doubleClick, waitForNoWindow, waitForWindow, windowBox } from './x-windows.js';
+import { closeButtonCentre, waitForNoWindow, waitForWindow, windowBox } from './x-windows.js';
 
 const PLUGIN_WINDOW = '^Levrin Track: Levrin ';
 const PAGE_VIEW_WINDOW = '^LevrinWebHelper$';
@@ -50,12 +50,6 @@ function clickIntoView(view, widthFraction) {
     return click(view.x + view.width * widthFraction, view.y + 20);
 }
 
-async function openPluginWindow() {
-    const [entry] = await run.pluginEntries(1);
-    await doubleClick(entry.x, entry.y);
-    return waitForWindow(PLUGIN_WINDOW, WINDOW_TIMEOUT_MS);
-}
-
 /** Waits for a helper other than `oldPid`, its page showing `gainShown` and moving meters. */
 async function pageBackAfter(oldPid, gainShown, startedAt) {
     const newPid = await until('a new helper', () => ardour.helperPid(oldPid), PAGE_BACK_TIMEOUT_MS);
@@ -79,17 +73,10 @@ async function check() {
     let pluginWindow;
     let view;
 
-    await run.step('started', 'Ardour starts on the session', async () => {
-        await run.waitForMainWindow();
-        return `pid ${ardour.pid}`;
-    });
-
-    await run.step('mixer', 'the mixer shows Levrin in the track\'s strip', async () => {
-        await run.showMixer(1);
-    });
+    await run.startOnOneTrack();
 
     await run.step('editor-open', 'a double-click on Levrin opens its editor, page and meters moving', async () => {
-        pluginWindow = await openPluginWindow();
+        pluginWindow = await run.openPluginWindow(PLUGIN_WINDOW);
         view = await pageShown();
         return `view ${view.width} x ${view.height}, page ${await page.evaluate('`${innerWidth} x ${innerHeight}`')}, `
             + `gain offset ${await page.text('gain-value')} dB`;
@@ -137,7 +124,7 @@ async function check() {
         await waitForNoWindow(PLUGIN_WINDOW, WINDOW_TIMEOUT_MS);
         const answerMs = await run.guiAnswerMs();
         await run.shot('closed');
-        pluginWindow = await openPluginWindow();
+        pluginWindow = await run.openPluginWindow(PLUGIN_WINDOW);
         view = await pageShown();
         return `Ardour answered in ${answerMs} ms while it was closed; helper ${ardour.helperPid()} shows the page`;
     });

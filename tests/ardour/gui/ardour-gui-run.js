@@ -11,7 +11,7 @@ import { until, within } from '../../e2e/support/poll.js';
 import { ArdourApp } from './ardour-app.js';
 import { pluginEntryCentres } from './plugin-entry.js';
 import {
-    pressKeysIn, screenSize, untitledWindows, visibleWindows, waitForNoWindow, waitForWindow,
+    doubleClick, pressKeysIn, screenSize, untitledWindows, visibleWindows, waitForNoWindow, waitForWindow,
 } from './x-windows.js';
 
 const MAIN_WINDOW = '^\\*?levrin - Ardour$'; // a star while there are unsaved changes
@@ -124,6 +124,26 @@ export class ArdourGuiRun {
     async showMixer(count) {
         await pressKeysIn(this.mainWindow, 'alt+m');
         return this.pluginEntries(count);
+    }
+
+    /** The opening steps of a check on a session of one track: Ardour started, its mixer shown. */
+    async startOnOneTrack() {
+        await this.step('started', 'Ardour starts on the session', async () => {
+            await this.waitForMainWindow();
+            return `pid ${this.ardour.pid}`;
+        });
+
+        await this.step('mixer', 'the mixer shows Levrin in the track\'s strip', async () => {
+            await this.showMixer(1);
+        });
+    }
+
+    /** Opens the first track's plug-in window by a double-click on its entry; resolves with the
+        window, whose title matches `title`. */
+    async openPluginWindow(title) {
+        const [entry] = await this.pluginEntries(1);
+        await doubleClick(entry.x, entry.y);
+        return waitForWindow(title, WINDOW_TIMEOUT_MS);
     }
 
     pluginEntries(count) {

@@ -8,7 +8,7 @@ import { click } from '../../e2e/support/screen.js';
 import { until } from '../../e2e/support/poll.js';
 import { ArdourGuiRun, WINDOW_TIMEOUT_MS, seconds } from './ardour-gui-run.js';
 import { LevrinPage } from './levrin-page.js';
-import { closeButtonCentre, doubleClick, waitForNoWindow, waitForWindow } from './x-windows.js';
+import { closeButtonCentre, waitForNoWindow } from './x-windows.js';
 
 const PLUGIN_WINDOW = '^Levrin Track: Levrin ';
 const RESTARTS_PER_MINUTE = 3;
@@ -27,27 +27,14 @@ async function pageShown() {
     await page.waitForMeterPushes(METER_PUSHES, WINDOW_TIMEOUT_MS);
 }
 
-async function openPluginWindow() {
-    const [entry] = await run.pluginEntries(1);
-    await doubleClick(entry.x, entry.y);
-    return waitForWindow(PLUGIN_WINDOW, WINDOW_TIMEOUT_MS);
-}
-
 async function check() {
     ({ ardour } = run);
     let pluginWindow;
 
-    await run.step('started', 'Ardour starts on the session', async () => {
-        await run.waitForMainWindow();
-        return `pid ${ardour.pid}`;
-    });
-
-    await run.step('mixer', 'the mixer shows Levrin in the track\'s strip', async () => {
-        await run.showMixer(1);
-    });
+    await run.startOnOneTrack();
 
     await run.step('editor-open', 'a double-click on Levrin opens its editor, meters moving', async () => {
-        pluginWindow = await openPluginWindow();
+        pluginWindow = await run.openPluginWindow(PLUGIN_WINDOW);
         await pageShown();
     });
 
@@ -75,7 +62,7 @@ async function check() {
         await click(closeButton.x, closeButton.y);
         await waitForNoWindow(PLUGIN_WINDOW, WINDOW_TIMEOUT_MS);
         const reopenedAt = Date.now();
-        pluginWindow = await openPluginWindow();
+        pluginWindow = await run.openPluginWindow(PLUGIN_WINDOW);
         const helper = await until('a new helper', () => ardour.helperPid(), PAGE_BACK_TIMEOUT_MS);
         await pageShown();
         return `helper ${helper} shows the page ${seconds(Date.now() - reopenedAt)} after the double-click`;
