@@ -13,10 +13,16 @@
 # sit in a folder that comes first on <target>'s include path. Only for headers
 # that include nothing of their module by a relative path.
 
-# Copies the framework module <module> into <destination>, whole or only the
-# files the patches change, applies the patches there and gives the files the
-# copy depends on in <inputsVariable>.
-function (levrin_copy_patched_framework_files module destination scope inputsVariable)
+# Copies the framework module <module> into <destination>, whole (when a UNIT is
+# given) or only the files the patches change, applies the patches there and
+# gives the files the copy depends on in <inputsVariable>.
+#
+# Copied files keep the framework's file times: GCC takes a file reached both in
+# the copy and in the framework as one file for #pragma once only when content
+# and time agree. A remade copy gives its UNIT a new time instead, so that a file
+# a patch no longer changes, older than the unit's object, is compiled again.
+function (levrin_copy_patched_framework_files module destination inputsVariable)
+    cmake_parse_arguments (PARSE_ARGV 3 arg "" "UNIT" "PATCHES")
     get_target_property (frameworkModules juce::${module} INTERFACE_JUCE_MODULE_PATH)
     set (frameworkModule "${frameworkModules}/${module}")
     set (patchStamp "${destination}.patch-stamp")
@@ -25,7 +31,7 @@ function (levrin_copy_patched_framework_files module destination scope inputsVar
     set (patches)
     set (patchInputs)
     set (patchedPaths)
-    foreach (patch IN LISTS ARGN)
+    foreach (patch IN LISTS arg_PATCHES)
         get_filename_component (patch "${patch}" ABSOLUTE)
         file (STRINGS "${patch}" patchedFiles REGEX "^\\+\\+\\+ b/")
         list (TRANSFORM patchedFiles REPLACE "^\\+\\+\\+ b/([^\t\r]*).*" "\\1")
@@ -35,7 +41,7 @@ function (levrin_copy_patched_framework_files module destination scope inputsVar
         list (APPEND patchInputs "${patch}" ${patchedFiles})
     endforeach ()
 
-    set (patchIdentity "${scope} ")
+    set (patchIdentity "unit ${arg_UNIT}: ")
     foreach (input IN LISTS patchInputs)
         file (SHA256 "${input}" inputHash)
         string (APPEND patchIdentity "${inputHash} ")
@@ -49,7 +55,7 @@ function (levrin_copy_patched_framework_files module destination scope inputsVar
     if (NOT stampedIdentity STREQUAL patchIdentity)
         file (REMOVE_RECURSE "${destination}" "${patchStamp}")
 
-        if (scope STREQUAL "WHOLE_MODULE")
+        if (arg_UNIT)
             file (COPY "${frameworkModule}/" DESTINATION "${destination}")
         else ()
             foreach (path IN LISTS patchedPaths)
@@ -72,10 +78,9 @@ function (levrin_copy_patched_framework_files module destination scope inputsVar
             endif ()
         endforeach ()
 
-        # The copy keeps the framework's file times, older than the objects an earlier copy gave: a
-        # file that a patch no longer changes would otherwise not be compiled again.
-        file (GLOB_RECURSE copiedFiles "${destination}/*")
-        file (TOUCH ${copiedFiles})
+        if (arg_UNIT)
+            file (TOUCH "${destination}/${arg_UNIT}")
+        endif ()
         file (WRITE "${patchStamp}" "${patchIdentity}")
     endif ()
 
@@ -95,7 +100,8 @@ function (levrin_patch_framework_module target)
                              "(found: ${targetSources}); cmake/framework/CMakeLists.txt needs updating.")
     endif ()
 
-    levrin_copy_patched_framework_files (${arg_MODULE} "${patchedModule}" WHOLE_MODULE patchInputs ${arg_PATCHES})
+    levrin_copy_patched_framework_files (${arg_MODULE} "${patchedModule}" patchInputs UNIT ${arg_UNIT}
+                                         PATCHES ${arg_PATCHES})
 
     set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${patchInputs})
     list (REMOVE_AT targetSources ${unitIndex})
@@ -107,8 +113,8 @@ function (levrin_patch_framework_headers target)
     cmake_parse_arguments (PARSE_ARGV 1 arg "" "MODULE" "PATCHES")
     set (headerFolder "${CMAKE_CURRENT_BINARY_DIR}/${target}-headers")
 
-    levrin_copy_patched_framework_files (${arg_MODULE} "${headerFolder}/${arg_MODULE}" PATCHED_FILES patchInputs
-                                         ${arg_PATCHES})
+    levrin_copy_patched_framework_files (${arg_MODULE} "${headerFolder}/${arg_MODULE}" patchInputs
+                                         PATCHES ${arg_PATCHES})
 
     set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${patchInputs})
     target_include_directories (${target} BEFORE PRIVATE "${headerFolder}")
