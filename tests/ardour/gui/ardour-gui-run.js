@@ -26,6 +26,7 @@ export const WINDOW_TIMEOUT_MS = 20000;
 const GUI_ANSWER_TIMEOUT_MS = 5000;
 const QUIT_TIMEOUT_MS = 60000;
 const ZOMBIE_TIMEOUT_MS = 5000;
+const MIXER_ASK_INTERVAL_MS = 3000;
 
 export const seconds = (ms) => `${(ms / 1000).toFixed(1)} s`;
 
@@ -122,8 +123,14 @@ export class ArdourGuiRun {
     /** The mixer in the main window, with `count` plug-in entries on the screen; resolves with their
         centres, left to right. */
     async showMixer(count) {
-        await pressKeysIn(this.mainWindow, 'alt+m');
-        return this.pluginEntries(count);
+        // A main window just shown may not take keys yet; showing the mixer again does no harm.
+        let askedAt = -Infinity;
+        return this.pluginEntries(count, async () => {
+            if (Date.now() - askedAt < MIXER_ASK_INTERVAL_MS)
+                return;
+            askedAt = Date.now();
+            await pressKeysIn(this.mainWindow, 'alt+m');
+        });
     }
 
     /** The opening steps of a check on a session of one track: Ardour started, its mixer shown. */
@@ -146,8 +153,9 @@ export class ArdourGuiRun {
         return waitForWindow(title, WINDOW_TIMEOUT_MS);
     }
 
-    pluginEntries(count) {
+    pluginEntries(count, beforeEachLook = async () => {}) {
         return until(`${count} plug-in entries in the mixer strips`, async () => {
+            await beforeEachLook();
             const entries = await this.visiblePluginEntries();
             return entries.length === count && entries;
         }, WINDOW_TIMEOUT_MS);
