@@ -22,6 +22,7 @@
 
 #include "EditorHost.h"
 #include "HostCommandReader.h"
+#include "HostXErrorHandler.h"
 #include "PinkNoiseProgramme.h"
 #include "RunLoopTable.h"
 
@@ -53,6 +54,7 @@ int main (int argc, char** argv)
     }
 
     juce::ScopedJuceInitialiser_GUI framework;
+    HostXErrorHandler::install();
 
     try
     {
