@@ -10,9 +10,8 @@ import { click } from '../../e2e/support/screen.js';
 import { until } from '../../e2e/support/poll.js';
 import { ArdourGuiRun, WINDOW_TIMEOUT_MS, seconds } from './ardour-gui-run.js';
 import { LevrinPage } from './levrin-page.js';
-import { closeButtonCentre, waitForNoWindow, waitForWindow, windowBox } from './x-windows.js';
+import { waitForWindow, windowBox } from './x-windows.js';
 
-const PLUGIN_WINDOW = '^Levrin Track: Levrin ';
 const PAGE_VIEW_WINDOW = '^LevrinWebHelper$';
 const HELPER_KILLED = 'Levrin: the browser helper ended: signal 9';
 
@@ -76,7 +75,7 @@ async function check() {
     await run.startOnOneTrack();
 
     await run.step('editor-open', 'a double-click on Levrin opens its editor, page and meters moving', async () => {
-        pluginWindow = await run.openPluginWindow(PLUGIN_WINDOW);
+        pluginWindow = await run.openPluginWindow();
         view = await pageShown();
         return `view ${view.width} x ${view.height}, page ${await page.evaluate('`${innerWidth} x ${innerHeight}`')}, `
             + `gain offset ${await page.text('gain-value')} dB`;
@@ -119,12 +118,10 @@ async function check() {
     });
 
     await run.step('reopened', 'the plug-in window closed with its title bar and opened again', async () => {
-        const closeButton = await closeButtonCentre(pluginWindow);
-        await click(closeButton.x, closeButton.y);
-        await waitForNoWindow(PLUGIN_WINDOW, WINDOW_TIMEOUT_MS);
+        await run.closePluginWindow(pluginWindow);
         const answerMs = await run.guiAnswerMs();
         await run.shot('closed');
-        pluginWindow = await run.openPluginWindow(PLUGIN_WINDOW);
+        pluginWindow = await run.openPluginWindow();
         view = await pageShown();
         return `Ardour answered in ${answerMs} ms while it was closed; helper ${ardour.helperPid()} shows the page`;
     });

@@ -6,18 +6,19 @@
 import { statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { differingBytes, screenshot } from '../../e2e/support/screen.js';
+import { click, differingBytes, screenshot } from '../../e2e/support/screen.js';
 import { until, within } from '../../e2e/support/poll.js';
 import { ArdourApp } from './ardour-app.js';
 import { pluginEntryCentres } from './plugin-entry.js';
 import {
-    doubleClick, pressKeysIn, screenSize, untitledWindows, visibleWindows, waitForNoWindow, waitForWindow,
+    closeButtonCentre, doubleClick, pressKeysIn, screenSize, untitledWindows, visibleWindows, waitForNoWindow, waitForWindow,
 } from './x-windows.js';
 
 const MAIN_WINDOW = '^\\*?levrin - Ardour$'; // a star while there are unsaved changes
 const LOCATIONS_WINDOW = '^Locations$';
 const ENGINE_SETUP_WINDOW = '^Audio/MIDI Setup$';
 const ARDOUR_CLASS = 'Ardour';
+const PLUGIN_WINDOW = '^Levrin Track: Levrin ';
 
 // Generous bounds: a loaded machine only makes things slower, and a host that froze or
 // crashed does not come back within any of them.
@@ -146,11 +147,18 @@ export class ArdourGuiRun {
     }
 
     /** Opens the first track's plug-in window by a double-click on its entry; resolves with the
-        window, whose title matches `title`. */
-    async openPluginWindow(title) {
+        window. */
+    async openPluginWindow() {
         const [entry] = await this.pluginEntries(1);
         await doubleClick(entry.x, entry.y);
-        return waitForWindow(title, WINDOW_TIMEOUT_MS);
+        return waitForWindow(PLUGIN_WINDOW, WINDOW_TIMEOUT_MS);
+    }
+
+    /** Closes the plug-in window with its title bar's close button and waits until it is gone. */
+    async closePluginWindow(pluginWindow) {
+        const closeButton = await closeButtonCentre(pluginWindow);
+        await click(closeButton.x, closeButton.y);
+        await waitForNoWindow(PLUGIN_WINDOW, WINDOW_TIMEOUT_MS);
     }
 
     pluginEntries(count, beforeEachLook = async () => {}) {

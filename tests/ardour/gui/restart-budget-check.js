@@ -4,13 +4,10 @@
 // hears of the close; opening the window again must still bring the page back.
 import { inspectorEnvironment } from '../../e2e/support/page-inspector.js';
 import { freeLocalAddress } from '../../e2e/support/editor-session.js';
-import { click } from '../../e2e/support/screen.js';
 import { until } from '../../e2e/support/poll.js';
 import { ArdourGuiRun, WINDOW_TIMEOUT_MS, seconds } from './ardour-gui-run.js';
 import { LevrinPage } from './levrin-page.js';
-import { closeButtonCentre, waitForNoWindow } from './x-windows.js';
 
-const PLUGIN_WINDOW = '^Levrin Track: Levrin ';
 const RESTARTS_PER_MINUTE = 3;
 const PAGE_BACK_TIMEOUT_MS = 30000;
 const METER_PUSHES = 5;
@@ -34,7 +31,7 @@ async function check() {
     await run.startOnOneTrack();
 
     await run.step('editor-open', 'a double-click on Levrin opens its editor, meters moving', async () => {
-        pluginWindow = await run.openPluginWindow(PLUGIN_WINDOW);
+        pluginWindow = await run.openPluginWindow();
         await pageShown();
     });
 
@@ -58,11 +55,9 @@ async function check() {
     });
 
     await run.step('reopened', 'the plug-in window closed with its title bar and opened again: the page is back', async () => {
-        const closeButton = await closeButtonCentre(pluginWindow);
-        await click(closeButton.x, closeButton.y);
-        await waitForNoWindow(PLUGIN_WINDOW, WINDOW_TIMEOUT_MS);
+        await run.closePluginWindow(pluginWindow);
         const reopenedAt = Date.now();
-        pluginWindow = await run.openPluginWindow(PLUGIN_WINDOW);
+        pluginWindow = await run.openPluginWindow();
         const helper = await until('a new helper', () => ardour.helperPid(), PAGE_BACK_TIMEOUT_MS);
         await pageShown();
         return `helper ${helper} shows the page ${seconds(Date.now() - reopenedAt)} after the double-click`;
