@@ -157,9 +157,11 @@ void WebHelper::createView (std::uint32_t viewId, const std::string& payload)
     if (separator == std::string::npos || views.count (viewId) != 0)
         return;
 
-    // Any view whose web process runs lends it to the new one.
-    auto* related = findViewWithWebProcess();
+    auto* related = findViewToShareProcessWith();
     auto* webContext = getContext (payload.substr (0, separator));
+
+    if (related == nullptr)
+        processOwnerViewId = viewId;
 
     views[viewId] = std::make_unique<HelperView> (
         viewId, webContext, related, payload.substr (separator + 1), [this] (Frame frame) { send (frame); },
@@ -172,13 +174,26 @@ HelperView* WebHelper::findView (std::uint32_t viewId)
     return found != views.end() ? found->second.get() : nullptr;
 }
 
-WebKitWebView* WebHelper::findViewWithWebProcess()
+WebKitWebView* WebHelper::findViewToShareProcessWith()
 {
-    for (auto& [viewId, view] : views)
-        if (! view->hasLostItsWebProcess())
-            return view->getWebView();
+    // The owner was closed: a view whose web process runs takes its place.
+    if (findView (processOwnerViewId) == nullptr)
+        processOwnerViewId = findViewIdWithWebProcess().value_or (processOwnerViewId);
 
-    return nullptr;
+    // Once the owner's process has ended, a view that has not yet heard of the end looks as if
+    // it had a process: none is trusted, and the next view made or renewed starts the process
+    // that the others then share.
+    auto* owner = findView (processOwnerViewId);
+    return owner != nullptr && ! owner->hasLostItsWebProcess() ? owner->getWebView() : nullptr;
+}
+
+std::optional<std::uint32_t> WebHelper::findViewIdWithWebProcess() const
+{
+    for (const auto& [viewId, view] : views)
+        if (! view->hasLostItsWebProcess())
+            return viewId;
+
+    return std::nullopt;
 }
 
 void WebHelper::renewViewsSoon()
@@ -194,23 +209,19 @@ gboolean WebHelper::onRenewalDue (gpointer self)
     auto& helper = *static_cast<WebHelper*> (self);
     helper.renewalSource = 0;
 
-    // A view that has not yet heard that the process ended looks as if it had one, and a view
-    // related to it would get a process of its own: each view renewed shares the process of the
-    // one renewed last, and views that hear late join it in a round of their own.
+    // Views renewed share the process of a view made since the end where there is one, else the
+    // first renewed starts one; views that hear of the end late join it in a round of their own.
     for (auto& [viewId, view] : helper.views)
         if (view->hasLostItsWebProcess())
         {
-            view->renewWebView (helper.findLastRenewedView());
-            helper.lastRenewedViewId = viewId;
+            auto* related = helper.findViewToShareProcessWith();
+            view->renewWebView (related);
+
+            if (related == nullptr)
+                helper.processOwnerViewId = viewId;
         }
 
     return G_SOURCE_REMOVE;
-}
-
-WebKitWebView* WebHelper::findLastRenewedView()
-{
-    auto* renewed = findView (lastRenewedViewId);
-    return renewed != nullptr && ! renewed->hasLostItsWebProcess() ? renewed->getWebView() : nullptr;
 }
 
 WebKitWebContext* WebHelper::getContext (const std::string& dataFolder)

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace levrin::web
 {
@@ -31,8 +32,8 @@ private:
 
     void createView (std::uint32_t viewId, const std::string& payload);
     HelperView* findView (std::uint32_t viewId);
-    WebKitWebView* findViewWithWebProcess();
-    WebKitWebView* findLastRenewedView();
+    WebKitWebView* findViewToShareProcessWith();
+    std::optional<std::uint32_t> findViewIdWithWebProcess() const;
     void renewViewsSoon();
     static gboolean onRenewalDue (gpointer self);
     WebKitWebContext* getContext (const std::string& dataFolder);
@@ -47,7 +48,8 @@ private:
     WebKitWebContext* context = nullptr;
     std::map<std::uint32_t, std::unique_ptr<HelperView>> views;
     guint renewalSource = 0;
-    std::uint32_t lastRenewedViewId = 0;
+    /** The view that started the web process the others share. */
+    std::uint32_t processOwnerViewId = 0;
     HelperExitStatus exitStatus = HelperExitStatus::quitAsAsked;
 };
 } // namespace levrin::web

@@ -1,15 +1,21 @@
 #include "CpuActivity.h"
 
-#include <algorithm>
-
 namespace levrin::web
 {
-double CpuActivity::idleFor (std::optional<std::uint64_t> cpuTime, double stalledForMs, double nowMs) noexcept
+double CpuActivity::idleFor (std::optional<std::uint64_t> cpuTime, double nowMs) noexcept
 {
-    if (lastCpuTime.has_value() && cpuTime.has_value() && *cpuTime > *lastCpuTime)
+    const auto worked = lastCpuTime.has_value() && cpuTime.has_value() && *cpuTime > *lastCpuTime;
+
+    if (! lastSeenWorkingMs.has_value() || worked)
         lastSeenWorkingMs = nowMs;
 
     lastCpuTime = cpuTime;
-    return nowMs - std::max (nowMs - stalledForMs, lastSeenWorkingMs);
+    return nowMs - *lastSeenWorkingMs;
+}
+
+void CpuActivity::forget() noexcept
+{
+    lastCpuTime.reset();
+    lastSeenWorkingMs.reset();
 }
 } // namespace levrin::web

@@ -12,16 +12,20 @@ namespace levrin::web
 class CpuActivity
 {
 public:
-    /** How long the process has neither read nor used CPU time. stalledForMs is how long it has
-        read nothing; cpuTime a sample taken now, or nothing when it cannot be read, which counts
-        as no work. Called at each check of one stall. */
-    double idleFor (std::optional<std::uint64_t> cpuTime, double stalledForMs, double nowMs) noexcept;
+    /** How long the process has used no CPU time, as far as the samples of this stall tell:
+        cpuTime is a sample taken now, or nothing when it cannot be read, which counts as no
+        work. Called at each check of one stall.
+
+        Idle time counts from the stall's first sample only: whatever came before it is unknown,
+        and a stall first sampled late (the caller's thread held for seconds, as a host loading a
+        session holds its message thread) may have been all work. */
+    double idleFor (std::optional<std::uint64_t> cpuTime, double nowMs) noexcept;
 
     /** The stall is over: the next one starts from a sample of its own. */
-    void forget() noexcept { lastCpuTime.reset(); }
+    void forget() noexcept;
 
 private:
     std::optional<std::uint64_t> lastCpuTime;
-    double lastSeenWorkingMs = 0.0;
+    std::optional<double> lastSeenWorkingMs;
 };
 } // namespace levrin::web

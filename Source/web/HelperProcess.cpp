@@ -1,5 +1,6 @@
 #include "HelperProcess.h"
 
+#include "FrameworkDisplay.h"
 #include "HelperEnvironment.h"
 
 #include <cerrno>
@@ -8,6 +9,8 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace levrin::web
 {
@@ -138,7 +141,7 @@ bool HelperProcess::start (const juce::File& program)
     const auto path = program.getFullPathName().toStdString();
     char* const arguments[] = { const_cast<char*> (path.c_str()), nullptr };
     pid_t processId = -1;
-    HelperEnvironment environment;
+    HelperEnvironment environment (environ, getFrameworkDisplayName());
     const auto result =
         ::posix_spawn (&processId, path.c_str(), &actions, &attributes, arguments, environment.get());
 
@@ -216,7 +219,7 @@ void HelperProcess::killIfHung()
 
     // A helper kept from its channel by work, however slowly a loaded machine lets it run, is
     // not hung; a stopped or deadlocked one does no work.
-    const auto idle = helperActivity.idleFor (process->getMainThreadCpuTime(), *stalled, nowMs);
+    const auto idle = helperActivity.idleFor (process->getMainThreadCpuTime(), nowMs);
 
     if (idle >= currentHangTimeoutMs())
         killAsHung (currentHangTimeoutMs());

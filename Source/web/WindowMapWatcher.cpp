@@ -1,6 +1,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "WindowMapWatcher.h"
 
+#include "FrameworkDisplay.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace levrin::web
@@ -12,9 +14,8 @@ std::atomic<const ::Display*> watcherConnection{ nullptr };
 /** A connection to the framework's X server, whatever DISPLAY says by now. */
 ::Display* openConnection()
 {
-    const auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* frameworkDisplay = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
-    return ::XOpenDisplay (frameworkDisplay != nullptr ? ::XDisplayString (frameworkDisplay) : nullptr);
+    const auto frameworkDisplay = getFrameworkDisplayName();
+    return ::XOpenDisplay (frameworkDisplay.empty() ? nullptr : frameworkDisplay.c_str());
 }
 } // namespace
 
@@ -111,6 +112,7 @@ std::optional<WindowMapWatcher::WatchedWindow> WindowMapWatcher::startWatching (
     // already gone answers with errors, which the layer's X error filter absorbs.
     ::XSelectInput (connection, window, StructureNotifyMask);
 
+    const auto stateSerial = NextRequest (connection);
     XWindowAttributes attributes{};
     ::Window root = 0;
     ::Window parent = 0;
@@ -133,6 +135,7 @@ std::optional<WindowMapWatcher::WatchedWindow> WindowMapWatcher::startWatching (
     watched.state.mapped = attributes.map_state != IsUnmapped;
     watched.state.parent = parent != root ? parent : 0;
     watched.root = root;
+    watched.stateSerial = stateSerial;
     return watched;
 }
 
@@ -182,11 +185,12 @@ void WindowMapWatcher::apply (const XEvent& event)
         return;
 
     const auto watched = windows.find (event.xany.window);
-    if (watched == windows.end())
+    if (watched == windows.end() || event.xany.serial < watched->second.stateSerial)
         return;
 
-    auto& [state, root, observers] = watched->second;
-    const auto toTell = observers;
+    auto& state = watched->second.state;
+    const auto root = watched->second.root;
+    const auto toTell = watched->second.observers;
 
     switch (event.type)
     {

@@ -72,6 +72,9 @@ private:
     {
         WindowState state;
         WindowId root = 0;
+        /** The serial of the request that read the state: events of the window with an older
+            serial (queued while it was watched before) are already in it, or out of date. */
+        unsigned long stateSerial = 0;
         std::set<Observer*> observers;
     };
 

@@ -62,6 +62,8 @@ juce::var EditorHost::dispatch (const juce::StringArray& words)
         return loadInstance();
     if (command == "setenv")
         return setEnvironment (words[1], words.joinIntoString (" ", 2));
+    if (command == "clearenv")
+        return clearEnvironment();
 
     return dispatchToInstance (0, words);
 }
@@ -119,6 +121,16 @@ juce::var EditorHost::setEnvironment (const juce::String& name, const juce::Stri
         fail ("cannot set the environment variable " + name);
 
     return makeObject ({ { "set", name } });
+}
+
+juce::var EditorHost::clearEnvironment()
+{
+    // As some hosts do before they start their plug-ins' processes; the C library's environment
+    // pointer is null afterwards.
+    if (::clearenv() != 0)
+        fail ("cannot clear the environment");
+
+    return makeObject ({ { "cleared", true } });
 }
 
 juce::var EditorHost::openEditor (HostedInstance& instance)

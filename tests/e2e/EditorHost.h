@@ -28,6 +28,7 @@ private:
     juce::var loadInstance();
     juce::var destroyInstance (size_t index);
     juce::var setEnvironment (const juce::String& name, const juce::String& value);
+    juce::var clearEnvironment();
     juce::var openEditor (HostedInstance& instance);
     juce::var closeEditor (HostedInstance& instance);
     juce::var setEditorWindowMapped (HostedInstance& instance, bool mapped);

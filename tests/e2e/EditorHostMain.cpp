@@ -15,6 +15,7 @@
 // and to the host itself:
 //   load                              one more instance; answers its index
 //   setenv <name> <value>             environment that programs started from now on inherit
+//   clearenv                          empties the host's environment
 //
 // The host hands every editor the one run loop they share, as the framework's hosting does;
 // with LEVRIN_EDITOR_RUN_LOOPS=per-editor in its environment it hands each editor a run loop

@@ -1,7 +1,8 @@
 // The editor in the project's host while its WebKit helper fails as other processes fail: killed,
-// stopped, losing its page's process, or exiting as soon as it starts. The host must go on
-// answering, the page must come back by itself with the current values, and closing, reopening
-// and quitting must stay clean. Audio plays in real time throughout.
+// stopped, losing its page's process, or exiting as soon as it starts; and started by a host that
+// has emptied its environment. The host must go on answering, the page must come back by itself
+// with the current values, and closing, reopening and quitting must stay clean. Audio plays in
+// real time throughout.
 import assert from 'node:assert/strict';
 import { chmodSync, cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -35,6 +36,14 @@ async function pageBackAfter(session, oldPid, shown, startedAt) {
     await session.connectToPage();
     await session.waitForText('gain-value', shown, CONDITION_TIMEOUT_MS);
     return { newPid, elapsedMs: Date.now() - startedAt };
+}
+
+/** The editor's place and how many bytes of its picture on the screen are not black. */
+async function editorPixels(session, shot) {
+    // Asked afresh: the window manager may move the window after it opened.
+    const editor = await session.host.openEditor();
+    const pixels = await regionPixels(await screenshot(shot), editor);
+    return { editor, bytes: pixels.length, notBlack: pixels.filter((byte) => byte !== 0).length };
 }
 
 /** A host per group of tests, which must end with exit code 0 and leave no zombie. */
@@ -214,15 +223,28 @@ describe('a helper that exits as soon as it starts', () => {
         await session.host.openEditor();
         await until('the end to be logged', () => endedLines(session).length > 0, CONDITION_TIMEOUT_MS);
         const shot = join(shots, 'helper-exits-at-start.png');
-        await pollUntil(async () => {
-            // Asked afresh: the window manager may move the window after it opened.
-            const editor = await session.host.openEditor();
-            const pixels = await regionPixels(await screenshot(shot), editor);
-            return { editor, bytes: pixels.length, notBlack: pixels.filter((byte) => byte !== 0).length };
-        }, ({ bytes, notBlack }) => bytes > 0 && notBlack === 0, CONDITION_TIMEOUT_MS, 'the editor painted all black');
+        await pollUntil(() => editorPixels(session, shot),
+            ({ bytes, notBlack }) => bytes > 0 && notBlack === 0, CONDITION_TIMEOUT_MS, 'the editor painted all black');
         const set = await session.host.setParameter('Gain Offset', toNormalised(gainOffsetRange, 2));
         assert.ok(Math.abs(set.value - toNormalised(gainOffsetRange, 2)) < 1e-6, JSON.stringify(set));
         assert.deepEqual(endedLines(session), [`${ENDED_LOG}exit status 7`]);
+        await session.host.closeEditor();
+    });
+});
+
+describe('a host that empties its environment before the editor opens', () => {
+    const context = hostedEditor();
+
+    test('lives, and the helper still finds the display: the page shows', async () => {
+        const { session } = context;
+        await session.host.clearEnvironment();
+        await session.host.openEditor();
+        const shot = join(shots, 'emptied-environment.png');
+        await pollUntil(() => editorPixels(session, shot),
+            ({ bytes, notBlack }) => bytes > 0 && notBlack > bytes / 2, CONDITION_TIMEOUT_MS, 'the page drawn in the editor');
+        const set = await session.host.setParameter('Gain Offset', toNormalised(gainOffsetRange, -3));
+        assert.ok(Math.abs(set.value - toNormalised(gainOffsetRange, -3)) < 1e-6, JSON.stringify(set));
+        assert.deepEqual(endedLines(session), []);
         await session.host.closeEditor();
     });
 });

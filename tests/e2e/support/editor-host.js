@@ -85,6 +85,8 @@ export class EditorHost extends InstanceCommands {
     /** Sets a variable in the host's environment, which the programs the plug-in starts from
         now on inherit. */
     setEnvironment(name, value) { return this.command(`setenv ${name} ${value}`); }
+    /** Empties the host's environment, as some hosts do before they start processes. */
+    clearEnvironment() { return this.command('clearenv'); }
 
     /** The host's resident memory in kB, as the kernel counts it. */
     residentKilobytes() {
