@@ -27,10 +27,6 @@ int main (int argc, char** argv)
     keepChannelsFromChildren();
     std::signal (SIGPIPE, SIG_IGN);
 
-    // A process group of its own holds this program and WebKit's processes, and nothing of the
-    // host, so they can be ended together.
-    ::setpgid (0, 0);
-
     // The plug-in embeds the views through XEmbed, which only X11 offers.
     gdk_set_allowed_backends ("x11");
 

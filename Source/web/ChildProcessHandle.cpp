@@ -116,13 +116,27 @@ ChildProcessHandle& ChildProcessHandle::operator= (ChildProcessHandle&& other) n
 
 void ChildProcessHandle::kill() const
 {
-    if (processDescriptor >= 0 &&
-        (::syscall (SYS_pidfd_send_signal, processDescriptor, SIGKILL, nullptr, 0) == 0 ||
-         ! isRefused (errno)))
+    if (! sendKill())
         return;
 
+    // The child is not collected yet, so its id names no group but the one it leads, if it does:
+    // the processes it started there end with it, and no other.
+    ::kill (-processId, SIGKILL);
+}
+
+bool ChildProcessHandle::sendKill() const
+{
+    if (processDescriptor >= 0)
+    {
+        if (::syscall (SYS_pidfd_send_signal, processDescriptor, SIGKILL, nullptr, 0) == 0)
+            return true;
+
+        if (! isRefused (errno))
+            return false;
+    }
+
     // Safe by id: until it is collected, the child's id names no other process.
-    ::kill (processId, SIGKILL);
+    return ::kill (processId, SIGKILL) == 0;
 }
 
 std::optional<juce::String> ChildProcessHandle::tryCollect() const

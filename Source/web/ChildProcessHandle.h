@@ -26,6 +26,7 @@ public:
 
     pid_t getProcessId() const noexcept { return processId; }
 
+    /** Kills the child, and the processes of the group it leads, if it leads one. */
     void kill() const;
 
     /** Collects the child without waiting: nothing while it runs, else how it ended. */
@@ -38,6 +39,10 @@ public:
     std::optional<std::uint64_t> getMainThreadCpuTime() const;
 
 private:
+    /** False when the child has gone: collected already, by this process or by a host that
+        collects every child. */
+    bool sendKill() const;
+
     pid_t processId;
     int processDescriptor = -1;
 

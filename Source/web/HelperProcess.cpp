@@ -128,7 +128,9 @@ bool HelperProcess::start (const juce::File& program)
     // Nothing else of the host's leaks into the helper.
     posix_spawn_file_actions_addclosefrom_np (&actions, kFirstFreeDescriptor);
 
-    // The host may block or catch signals; the helper starts with the defaults.
+    // The host may block or catch signals; the helper starts with the defaults. It leads a process
+    // group of its own, which holds WebKit's processes too and nothing of the host's, so that they
+    // can be ended together: by the helper as it exits, or with it when it is killed.
     posix_spawnattr_t attributes;
     posix_spawnattr_init (&attributes);
     sigset_t signals;
@@ -136,7 +138,9 @@ bool HelperProcess::start (const juce::File& program)
     posix_spawnattr_setsigmask (&attributes, &signals);
     sigfillset (&signals);
     posix_spawnattr_setsigdefault (&attributes, &signals);
-    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup (&attributes, 0);
+    posix_spawnattr_setflags (&attributes,
+                              POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     const auto path = program.getFullPathName().toStdString();
     char* const arguments[] = { const_cast<char*> (path.c_str()), nullptr };

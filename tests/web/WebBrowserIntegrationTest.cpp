@@ -11,11 +11,15 @@
 #include "ProcessTree.h"
 #include "XRequestCount.h"
 
+#include "web/ChildReaper.h"
 #include "web/HelperExitStatus.h"
+#include "web/SharedHelper.h"
 #include "web/WebSliderParameterAttachment.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace levrin::web
@@ -648,6 +652,56 @@ TEST_F (WebBrowserIntegration, KillingTheHostEndsTheHelperAndItsWebKitProcesses)
 
     ASSERT_TRUE (hostProcess.kill());
     EXPECT_TRUE (allEndWithin (processes, kProcessEndTimeout));
+}
+
+TEST (WebBrowserShutdown, WebKitsProcessesEndWithTheHelperWhenAHostQuitsWithAViewOpen)
+{
+    // Processes whose parent ends come to this process rather than to the system's first process,
+    // so a group of stopped processes left without the helper is never orphaned, which would
+    // have the kernel continue them, and they stay as a hung process would.
+    ASSERT_EQ (::prctl (PR_SET_CHILD_SUBREAPER, 1), 0);
+
+    struct Case
+    {
+        const char* what;
+        bool webKitStopped;
+    };
+
+    const Case cases[] = {
+        { "WebKit's processes running", false },
+        { "WebKit's processes stopped, as hung ones that never see the helper go", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto window = onMessageThread ([] { return std::make_shared<test::BrowserWindow>(); });
+        ASSERT_TRUE (waitUntil ([&] { return window->hasReport ("load"); }, kPageTimeout)) << c.what;
+        const auto helper = newestHelper();
+        auto processes = test::descendantsOf (helper);
+        ASSERT_FALSE (processes.empty()) << c.what;
+
+        if (c.webKitStopped)
+            for (const auto pid : processes)
+                ::kill (pid, SIGSTOP);
+
+        // As the framework ends in a quitting host: the editor goes, then the shared helper and
+        // then the reaper, in the order the framework deletes them.
+        onMessageThread (
+            [&]
+            {
+                window.reset();
+                SharedHelper::deleteInstance();
+                ChildReaper::deleteInstance();
+                return 0;
+            });
+
+        processes.push_back (helper);
+        EXPECT_TRUE (allEndWithin (processes, kProcessEndTimeout)) << c.what;
+
+        // Nobody else collects what came to this process.
+        while (::waitpid (-1, nullptr, WNOHANG) > 0)
+            ;
+    }
 }
 
 //==============================================================================
