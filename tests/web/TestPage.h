@@ -29,6 +29,7 @@ public:
         if (path == "/main.js")
             return text (R"(import { getNativeFunction, getSliderState } from "./js/juce/index.js";
 const report = getNativeFunction("report");
+window.report = report;
 getNativeFunction("echo")("hello", 42, { nested: "it's \\ \"quoted\"" })
     .then((result) => report("echo", result));
 const gain = getSliderState("gain");

@@ -175,6 +175,36 @@ protected:
         return pushesSeen() > before;
     }
 
+    /** Kills the views' web process and opens a view once the helper has heard of the end, which may
+        be before it renews the views (always, where the run has it put off its idle work). The helper
+        has heard once an evaluation that keeps the page busy has failed. */
+    static void killWhileOpeningAView (pid_t webProcess,
+                                       std::vector<std::shared_ptr<test::BrowserWindow>>& views)
+    {
+        auto busy = std::make_shared<std::promise<EvaluationResult>>();
+        onMessageThread (
+            [&]
+            {
+                page->browser->evaluateJavascript ("window.report ('busy', true); for (;;) {}",
+                                                   [busy] (const EvaluationResult& result)
+                                                   { busy->set_value (result); });
+                return 0;
+            });
+        ASSERT_TRUE (waitUntil ([] { return page->hasReport ("busy"); }, kPageTimeout));
+
+        ::kill (webProcess, SIGKILL);
+        auto failed = busy->get_future();
+        ASSERT_EQ (failed.wait_for (kPageTimeout), std::future_status::ready);
+        EXPECT_NE (failed.get().getError(), nullptr);
+
+        onMessageThread (
+            [&]
+            {
+                views.push_back (std::make_shared<test::BrowserWindow>());
+                return 0;
+            });
+    }
+
     static inline std::unique_ptr<test::ParameterHost> host;
     static inline std::unique_ptr<WebSliderRelay> gainRelay;
     static inline std::unique_ptr<test::BrowserWindow> page;
@@ -489,7 +519,11 @@ TEST_F (WebBrowserIntegration,
                                   << test::descendantsNamed (helper, kWebProcessName).size()
                                   << " web processes";
         forgetLoads();
-        ::kill (webProcess, SIGKILL);
+
+        if (killed == 1)
+            ASSERT_NO_FATAL_FAILURE (killWhileOpeningAView (webProcess, others));
+        else
+            ::kill (webProcess, SIGKILL);
 
         // The pages come back in a new web process, with the same helper.
         ASSERT_TRUE (waitUntil (allLoaded, kPageTimeout)) << killed;
