@@ -32,9 +32,11 @@ size_t parseIndex (const juce::String& word)
 }
 } // namespace
 
-EditorHost::EditorHost (const juce::File& bundleToLoad, juce::AudioBuffer<float> programmeToLoop)
+EditorHost::EditorHost (const juce::File& bundleToLoad, juce::AudioBuffer<float> programmeToLoop,
+                        const RunLoopTable* editorsRunLoopTable)
     : bundle (bundleToLoad)
     , programme (std::move (programmeToLoop))
+    , runLoopTable (editorsRunLoopTable)
 {
     instances.push_back (makeInstance (0));
 }
@@ -64,6 +66,8 @@ juce::var EditorHost::dispatch (const juce::StringArray& words)
         return setEnvironment (words[1], words.joinIntoString (" ", 2));
     if (command == "clearenv")
         return clearEnvironment();
+    if (command == "runloop")
+        return runLoopHoldings();
 
     return dispatchToInstance (0, words);
 }
@@ -131,6 +135,17 @@ juce::var EditorHost::clearEnvironment()
         fail ("cannot clear the environment");
 
     return makeObject ({ { "cleared", true } });
+}
+
+juce::var EditorHost::runLoopHoldings() const
+{
+    if (runLoopTable == nullptr)
+        fail ("the editors share the framework's run loop, which tells nothing");
+
+    const auto holdings = runLoopTable->getHoldings();
+    return makeObject ({ { "registrations", (int) holdings.registrations },
+                         { "descriptors", (int) holdings.descriptors },
+                         { "abandoned", (int) holdings.abandoned } });
 }
 
 juce::var EditorHost::openEditor (HostedInstance& instance)

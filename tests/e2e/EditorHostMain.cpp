@@ -16,10 +16,14 @@
 //   load                              one more instance; answers its index
 //   setenv <name> <value>             environment that programs started from now on inherit
 //   clearenv                          empties the host's environment
+//   runloop                           what the run loop table holds, with run loops per editor
 //
 // The host hands every editor the one run loop they share, as the framework's hosting does;
 // with LEVRIN_EDITOR_RUN_LOOPS=per-editor in its environment it hands each editor a run loop
-// object of its own, all forwarding to one table keyed by handler, as other hosts do.
+// object of its own, all forwarding to one table keyed by handler, as other hosts do, where
+// unregistering a handler drops all it registered; with per-editor-one-per-call the same, where
+// unregistering drops the handler's first registration per call, as the VST3 SDK's example host
+// does. A registration left once the last editor has gone ends the host with exit status 1.
 
 #include "EditorHost.h"
 #include "HostCommandReader.h"
@@ -28,6 +32,7 @@
 #include "RunLoopTable.h"
 
 #include <iostream>
+#include <map>
 #include <optional>
 
 namespace
@@ -45,28 +50,33 @@ void answer (const juce::var& reply)
 int main (int argc, char** argv)
 {
     const auto runLoops = juce::SystemStats::getEnvironmentVariable ("LEVRIN_EDITOR_RUN_LOOPS", "shared");
+    const std::map<juce::String, RunLoopTable::Unregistering> tableRunLoops{
+        { "per-editor", RunLoopTable::Unregistering::everyRegistration },
+        { "per-editor-one-per-call", RunLoopTable::Unregistering::firstRegistration }
+    };
 
-    if (argc != 2 || (runLoops != "shared" && runLoops != "per-editor"))
+    if (argc != 2 || (runLoops != "shared" && tableRunLoops.count (runLoops) == 0))
     {
-        std::cerr
-            << "usage: [LEVRIN_EDITOR_RUN_LOOPS=shared|per-editor] LevrinEditorHost <path to Levrin.vst3>"
-            << std::endl;
+        std::cerr << "usage: [LEVRIN_EDITOR_RUN_LOOPS=shared|per-editor|per-editor-one-per-call] "
+                     "LevrinEditorHost <path to Levrin.vst3>"
+                  << std::endl;
         return 2;
     }
 
     juce::ScopedJuceInitialiser_GUI framework;
     HostXErrorHandler::install();
 
+    // Outlives the host, whose editors' run loops forward to it.
+    std::optional<RunLoopTable> runLoopTable;
+    if (runLoops != "shared")
+        runLoopTable.emplace (tableRunLoops.at (runLoops));
+
     try
     {
-        // Outlives the host, whose editors' run loops forward to it.
-        std::optional<RunLoopTable> runLoopTable;
-        if (runLoops == "per-editor")
-            runLoopTable.emplace();
-
         EditorHost host (
             juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]),
-            PinkNoiseProgramme::generate (kProgrammeSampleRate, kProgrammeSeconds, kProgrammeLufs));
+            PinkNoiseProgramme::generate (kProgrammeSampleRate, kProgrammeSeconds, kProgrammeLufs),
+            runLoopTable.has_value() ? &*runLoopTable : nullptr);
         HostCommandReader commands (
             [&host] (const juce::String& line)
             { answer (host.run (juce::StringArray::fromTokens (line.trim(), " ", ""))); });
@@ -80,5 +90,6 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    return 0;
+    // The table has told of any registration left after the last editor when it went.
+    return runLoopTable.has_value() && runLoopTable->getHoldings().abandoned > 0 ? 1 : 0;
 }

@@ -3,6 +3,12 @@
 EditorRunLoop::EditorRunLoop (RunLoopTable& hostTable)
     : table (hostTable)
 {
+    table.editorRunLoopMade();
+}
+
+EditorRunLoop::~EditorRunLoop()
+{
+    table.editorRunLoopGone();
 }
 
 Steinberg::tresult EditorRunLoop::registerEventHandler (Steinberg::Linux::IEventHandler* handler,

@@ -9,6 +9,7 @@ class EditorRunLoop final : public Steinberg::Linux::IRunLoop
 {
 public:
     explicit EditorRunLoop (RunLoopTable& table);
+    ~EditorRunLoop();
 
     Steinberg::tresult PLUGIN_API registerEventHandler (Steinberg::Linux::IEventHandler* handler,
                                                         Steinberg::Linux::FileDescriptor descriptor) override;

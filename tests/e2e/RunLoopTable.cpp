@@ -3,7 +3,9 @@
 #include "EditorRunLoop.h"
 
 #include <algorithm>
-#include <vector>
+#include <iostream>
+#include <set>
+#include <utility>
 
 namespace juce
 {
@@ -29,7 +31,8 @@ private:
     Steinberg::Linux::ITimerHandler& handler;
 };
 
-RunLoopTable::RunLoopTable()
+RunLoopTable::RunLoopTable (Unregistering unregisteringWay)
+    : unregistering (unregisteringWay)
 {
     juce::makeVST3EditorRunLoop = [this] { return std::make_shared<EditorRunLoop> (*this); };
 }
@@ -48,7 +51,8 @@ Steinberg::tresult RunLoopTable::registerEventHandler (Steinberg::Linux::IEventH
     if (handler == nullptr)
         return Steinberg::kInvalidArgument;
 
-    descriptorsByHandler[handler].insert (descriptor);
+    handler->addRef();
+    registrations.push_back ({ handler, descriptor });
 
     if (watchedDescriptors.insert (descriptor).second)
         juce::LinuxEventLoop::registerFdCallback (descriptor, [this] (int ready) { serve (ready); });
@@ -58,14 +62,16 @@ Steinberg::tresult RunLoopTable::registerEventHandler (Steinberg::Linux::IEventH
 
 Steinberg::tresult RunLoopTable::unregisterEventHandler (Steinberg::Linux::IEventHandler* handler)
 {
-    const auto entry = descriptorsByHandler.find (handler);
+    const auto dropped = takeRegistrationsToDrop (handler);
 
-    if (entry == descriptorsByHandler.end())
+    if (dropped.empty())
         return Steinberg::kInvalidArgument;
 
-    const auto descriptors = std::move (entry->second);
-    descriptorsByHandler.erase (entry);
-    stopWatchingUnused (descriptors);
+    stopWatchingUnused (dropped);
+
+    for (const auto& registration : dropped)
+        registration.handler->release();
+
     return Steinberg::kResultTrue;
 }
 
@@ -84,14 +90,35 @@ Steinberg::tresult RunLoopTable::unregisterTimer (Steinberg::Linux::ITimerHandle
     return timers.erase (handler) > 0 ? Steinberg::kResultTrue : Steinberg::kInvalidArgument;
 }
 
+void RunLoopTable::editorRunLoopMade()
+{
+    ++editorRunLoops;
+}
+
+void RunLoopTable::editorRunLoopGone()
+{
+    if (--editorRunLoops == 0 && ! registrations.empty())
+        abandonRegistrations();
+}
+
+RunLoopTable::Holdings RunLoopTable::getHoldings() const
+{
+    std::set<std::pair<Steinberg::Linux::IEventHandler*, FileDescriptor>> pairs;
+    for (const auto& registration : registrations)
+        pairs.emplace (registration.handler, registration.descriptor);
+
+    return { registrations.size(), pairs.size(), abandoned };
+}
+
 void RunLoopTable::serve (FileDescriptor descriptor)
 {
     // A handler may unregister itself or another while it is served: each is asked again before
-    // it is called.
+    // it is called, once however often it registered the descriptor.
     std::vector<Steinberg::Linux::IEventHandler*> handlers;
-    for (const auto& [handler, descriptors] : descriptorsByHandler)
-        if (descriptors.count (descriptor) > 0)
-            handlers.push_back (handler);
+    for (const auto& registration : registrations)
+        if (registration.descriptor == descriptor &&
+            std::find (handlers.begin(), handlers.end(), registration.handler) == handlers.end())
+            handlers.push_back (registration.handler);
 
     for (auto* handler : handlers)
         if (isServed (handler, descriptor))
@@ -100,19 +127,58 @@ void RunLoopTable::serve (FileDescriptor descriptor)
 
 bool RunLoopTable::isServed (Steinberg::Linux::IEventHandler* handler, FileDescriptor descriptor) const
 {
-    const auto entry = descriptorsByHandler.find (handler);
-    return entry != descriptorsByHandler.end() && entry->second.count (descriptor) > 0;
+    return std::any_of (registrations.begin(), registrations.end(),
+                        [handler, descriptor] (const Registration& registration)
+                        { return registration.handler == handler && registration.descriptor == descriptor; });
 }
 
-void RunLoopTable::stopWatchingUnused (const std::set<FileDescriptor>& descriptors)
+std::vector<RunLoopTable::Registration>
+RunLoopTable::takeRegistrationsToDrop (Steinberg::Linux::IEventHandler* handler)
 {
-    for (auto descriptor : descriptors)
+    std::vector<Registration> dropped;
+
+    for (auto entry = registrations.begin(); entry != registrations.end();)
     {
-        const auto stillUsed =
-            std::any_of (descriptorsByHandler.begin(), descriptorsByHandler.end(),
-                         [descriptor] (const auto& entry) { return entry.second.count (descriptor) > 0; });
+        const auto drops = entry->handler == handler &&
+                           (dropped.empty() || unregistering == Unregistering::everyRegistration);
+
+        if (drops)
+        {
+            dropped.push_back (*entry);
+            entry = registrations.erase (entry);
+        }
+        else
+        {
+            ++entry;
+        }
+    }
+
+    return dropped;
+}
+
+void RunLoopTable::stopWatchingUnused (const std::vector<Registration>& dropped)
+{
+    for (const auto& droppedRegistration : dropped)
+    {
+        const auto descriptor = droppedRegistration.descriptor;
+        const auto stillUsed = std::any_of (registrations.begin(), registrations.end(),
+                                            [descriptor] (const Registration& registration)
+                                            { return registration.descriptor == descriptor; });
 
         if (! stillUsed && watchedDescriptors.erase (descriptor) > 0)
             juce::LinuxEventLoop::unregisterFdCallback (descriptor);
     }
+}
+
+void RunLoopTable::abandonRegistrations()
+{
+    // Every editor's view has been removed and released: a plug-in whose handlers go with its
+    // last editor has deleted them, so they are neither called nor released again.
+    std::cerr << "LevrinEditorHost: " << registrations.size()
+              << " event handler registrations outlived the last editor; the table lets go of them"
+              << std::endl;
+
+    abandoned += registrations.size();
+    const auto left = std::exchange (registrations, {});
+    stopWatchingUnused (left);
 }

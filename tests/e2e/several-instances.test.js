@@ -4,9 +4,11 @@
 // the others served. Hosts hand out run loops in two ways, and the file runs with either: one
 // run loop for all the editors, or (LEVRIN_EDITOR_RUN_LOOPS=per-editor) an object of its own for
 // each editor, all forwarding to one table keyed by handler, where unregistering a handler
-// through any editor's object drops all it registered. What the remaining pages must still do:
-// draw meter pushes with changing values, and pass a click on a meter-mode button on to the
-// instance's parameter.
+// through any editor's object drops all it registered; with per-editor-one-per-call it drops
+// the handler's first registration per call, as the VST3 SDK's example host does. What the
+// remaining pages must still do: draw meter pushes with changing values, and pass a click on a
+// meter-mode button on to the instance's parameter. Where the host keeps a table, it must hold
+// each of the plug-in's descriptors once while an editor is open and none once none is.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
@@ -81,34 +83,58 @@ const orders = [
         steps: [{ instance: 2, remove: (instance) => instance.closeEditor() },
             { instance: 0, remove: (instance) => instance.destroy() }],
     },
+    {
+        name: 'the second editor closed, the first instance destroyed, then the last editor closed',
+        steps: [{ instance: 1, remove: (instance) => instance.closeEditor() },
+            { instance: 0, remove: (instance) => instance.destroy() },
+            { instance: 2, remove: (instance) => instance.closeEditor() }],
+    },
 ];
 
+/** The plug-in registers its one event handler for each of its descriptors with the run loop of
+    the editor it is attached to, and unregisters it as it detaches, which it does whenever an
+    editor comes or goes. A registration a detach left behind shows as a descriptor held twice;
+    one left behind the last editor names the handler the plug-in deleted with that editor. */
+async function assertRunLoopHoldsEachDescriptorOnce(host, editorsOpen) {
+    if (RUN_LOOPS === 'shared')
+        return;     // the framework's run loop tells nothing of what it holds
+
+    const { registrations, descriptors, abandoned } = await host.runLoopHoldings();
+    const held = `with ${editorsOpen} editors open the host's run loop holds ${registrations} `
+        + `registrations of ${descriptors} descriptors, and let go of ${abandoned} after the last editor`;
+    assert.ok(editorsOpen > 0 ? descriptors > 0 && registrations === descriptors : registrations === 0, held);
+    assert.equal(abandoned, 0, held);
+}
+
 /** Runs the body with a fresh host whose instances have their editors open; the host must end
-    cleanly, and a failure carries its log, which tells of a helper it had to end. */
+    cleanly, and a failure of the body carries how the host ended and its log, which tells of a
+    helper it had to end. */
 async function withEditorsOfSeveralInstances(body) {
     const host = await EditorHost.start(process.env.LEVRIN_BUNDLE);
     try {
         const { instances, pages } = await openEditorsOfSeveralInstances(host);
-        await body(instances, pages);
+        await body(instances, pages, host);
         pages.forEach((page) => page.close());
     } catch (error) {
-        error.message += `\nthe host's log:\n${host.log}`;
-        throw error;
-    } finally {
         const ended = await host.stop();
-        assert.deepEqual(ended, { code: 0, signal: null }, host.log);
-        assert.ok(!host.log.includes(RESOURCE_MISS), host.log);
+        error.message += `\nthe host ended with ${JSON.stringify(ended)}; its log:\n${host.log}`;
+        throw error;
     }
+    const ended = await host.stop();
+    assert.deepEqual(ended, { code: 0, signal: null }, host.log);
+    assert.ok(!host.log.includes(RESOURCE_MISS), host.log);
 }
 
 describe(`${INSTANCES} instances with their editors open while audio plays, run loops: ${RUN_LOOPS}`, () => {
     for (const { name, steps } of orders) {
-        test(`${name}: every other editor keeps its pushes and clicks`, () => withEditorsOfSeveralInstances(
-            async (instances, pages) => {
+        const title = `${name}: every other editor keeps its pushes and clicks, no registration is left behind`;
+        test(title, () => withEditorsOfSeveralInstances(
+            async (instances, pages, host) => {
                 for (const [index, instance] of instances.entries())
                     await assertStillServed(instance, pages[index]);
 
                 const open = new Set(instances.keys());
+                await assertRunLoopHoldsEachDescriptorOnce(host, open.size);
                 for (const step of steps) {
                     pages[step.instance].close();
                     await step.remove(instances[step.instance]);
@@ -116,6 +142,7 @@ describe(`${INSTANCES} instances with their editors open while audio plays, run 
 
                     for (const index of open)
                         await assertStillServed(instances[index], pages[index]);
+                    await assertRunLoopHoldsEachDescriptorOnce(host, open.size);
                 }
             }));
     }

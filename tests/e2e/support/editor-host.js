@@ -88,6 +88,11 @@ export class EditorHost extends InstanceCommands {
     /** Empties the host's environment, as some hosts do before they start processes. */
     clearEnvironment() { return this.command('clearenv'); }
 
+    /** What the run loop table of a host with run loops per editor holds: its registrations, the
+        distinct handler and descriptor pairs among them, and the registrations it let go of
+        when they outlived the last editor. */
+    runLoopHoldings() { return this.command('runloop'); }
+
     /** The host's resident memory in kB, as the kernel counts it. */
     residentKilobytes() {
         const status = readFileSync(`/proc/${this.pid}/status`, 'utf8');
