@@ -3,6 +3,7 @@
 #include "MessageLoop.h"
 #include "WindowMapping.h"
 
+#include "web/FrameworkXErrorFilter.h"
 #include "web/WindowMapWatcher.h"
 
 #include <cstdint>
@@ -72,6 +73,15 @@ TEST (WindowMapWatcher, EventsQueuedBeforeAWindowIsWatchedAgainLeaveItTheServers
 {
     // As a host that moves an editor's container to another window and back within one batch of
     // events does: the window leaves the watched line with a change still queued, and comes back.
+    // As with every view: a window destroyed right after the watcher lets go of it answers the
+    // watcher's last request with an error, which the filter absorbs.
+    onMessageThread (
+        []
+        {
+            FrameworkXErrorFilter::install();
+            return 0;
+        });
+
     for (const auto mapped : { true, false })
     {
         const ScratchWindow window (mapped);
