@@ -157,11 +157,8 @@ void WebHelper::createView (std::uint32_t viewId, const std::string& payload)
     if (separator == std::string::npos || views.count (viewId) != 0)
         return;
 
-    auto* related = findViewToShareProcessWith();
+    auto* related = findViewToShareProcessWith (viewId);
     auto* webContext = getContext (payload.substr (0, separator));
-
-    if (related == nullptr)
-        processOwnerViewId = viewId;
 
     views[viewId] = std::make_unique<HelperView> (
         viewId, webContext, related, payload.substr (separator + 1), [this] (Frame frame) { send (frame); },
@@ -174,7 +171,7 @@ HelperView* WebHelper::findView (std::uint32_t viewId)
     return found != views.end() ? found->second.get() : nullptr;
 }
 
-WebKitWebView* WebHelper::findViewToShareProcessWith()
+WebKitWebView* WebHelper::findViewToShareProcessWith (std::uint32_t viewId)
 {
     // The owner was closed: a view whose web process runs takes its place.
     if (findView (processOwnerViewId) == nullptr)
@@ -184,7 +181,11 @@ WebKitWebView* WebHelper::findViewToShareProcessWith()
     // it had a process: none is trusted, and the next view made or renewed starts the process
     // that the others then share.
     auto* owner = findView (processOwnerViewId);
-    return owner != nullptr && ! owner->hasLostItsWebProcess() ? owner->getWebView() : nullptr;
+    if (owner != nullptr && ! owner->hasLostItsWebProcess())
+        return owner->getWebView();
+
+    processOwnerViewId = viewId;
+    return nullptr;
 }
 
 std::optional<std::uint32_t> WebHelper::findViewIdWithWebProcess() const
@@ -213,13 +214,7 @@ gboolean WebHelper::onRenewalDue (gpointer self)
     // first renewed starts one; views that hear of the end late join it in a round of their own.
     for (auto& [viewId, view] : helper.views)
         if (view->hasLostItsWebProcess())
-        {
-            auto* related = helper.findViewToShareProcessWith();
-            view->renewWebView (related);
-
-            if (related == nullptr)
-                helper.processOwnerViewId = viewId;
-        }
+            view->renewWebView (helper.findViewToShareProcessWith (viewId));
 
     return G_SOURCE_REMOVE;
 }

@@ -32,7 +32,9 @@ private:
 
     void createView (std::uint32_t viewId, const std::string& payload);
     HelperView* findView (std::uint32_t viewId);
-    WebKitWebView* findViewToShareProcessWith();
+    /** The view whose web process a view made or renewed (viewId) is to share, or nullptr:
+        viewId then starts the process that the others share. */
+    WebKitWebView* findViewToShareProcessWith (std::uint32_t viewId);
     std::optional<std::uint32_t> findViewIdWithWebProcess() const;
     void renewViewsSoon();
     static gboolean onRenewalDue (gpointer self);
