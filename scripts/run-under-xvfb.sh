@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # run-under-xvfb.sh <command...>
 # Runs one command on an X server of its own with openbox, which the framework
-# needs for its window-manager atoms, and stops both afterwards. The server takes
+# needs for its window-manager atoms, and stops both afterwards. The command finds
+# the window manager's process id in LEVRIN_WINDOW_MANAGER_PID. The server takes
 # the first free display number from 90 up, so any number of suites can run at the same time.
 set -euo pipefail
 
@@ -47,6 +48,8 @@ export NO_AT_BRIDGE=1
 
 openbox --sm-disable > /dev/null 2>&1 &
 windowManagerPid=$!
+# Tests that stop the window manager, as a loaded machine holds it up, find it here.
+export LEVRIN_WINDOW_MANAGER_PID="$windowManagerPid"
 # The window manager is ready once it has set the desktop's work area on the root window, which
 # it does after announcing what it supports: the framework takes the displays' own scale only
 # from a desktop with a work area, so a program started before it would see another display.

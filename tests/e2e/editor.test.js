@@ -10,7 +10,7 @@ import { after, before, describe, test } from 'node:test';
 import { artifactsDir } from '../page/support/artifacts.js';
 import { lookDifferences, measureLookExpression } from '../page/support/shared-look.js';
 import {
-    EditorSession, RESOURCE_MISS, gainOffsetRange, toDecibels, toNormalised, trimRange,
+    EditorSession, RESOURCE_MISS, gainOffsetRange, toDecibels, toNormalised, trimRange, waitForMeterPushes,
 } from './support/editor-session.js';
 import { pollUntil } from './support/poll.js';
 import {
@@ -32,6 +32,11 @@ const CHANGE_TIMEOUT_MS = 5000;         // a loaded machine is slower, never thi
 const PUSHES_PER_SECOND = { min: 10, max: 32 };
 const KNOB_DRAG_PIXELS = 40;            // a full sweep is 200 px
 const REOPEN_CYCLES = 10;
+// How long the window manager stays stopped after the page has loaded, as on a loaded machine.
+const WINDOW_MANAGER_STALL_MS = 5000;
+// Pushes drawn after the first before the late window manager's work counts as done: the helper
+// resizes its window when the window manager maps the editor, just before the first push.
+const PUSHES_AFTER_MAPPING = 10;
 const RSS_GROWTH_BOUND_KB = 4 * 1024;   // measured: tens of kB over nine cycles
 
 const METER_BARS = ['input-meter-l-container', 'input-meter-r-container',
@@ -206,6 +211,37 @@ describe('the editor opened in the host while audio plays', () => {
         assert.equal(await session.page.evaluate("document.getElementById('lang-select').value"), 'fr');
         await screenshot(shotPath('05-french-after-restore.png'));
         await session.closeEditor();
+    });
+});
+
+describe('the editor opened while the window manager falls behind', () => {
+    const context = hostedEditor();
+
+    test('fills its window and takes clicks once the window manager catches up', async () => {
+        const { session } = context;
+        // As on a loaded machine: the window manager handles the editor's window seconds after
+        // the helper has embedded the page and the page has loaded.
+        const windowManager = Number(process.env.LEVRIN_WINDOW_MANAGER_PID);
+        process.kill(windowManager, 'SIGSTOP');
+        try {
+            await session.openEditor({ loadedOnly: true });
+            // The stall itself, not a wait for something to happen.
+            await new Promise((resolve) => setTimeout(resolve, WINDOW_MANAGER_STALL_MS));
+        } finally {
+            process.kill(windowManager, 'SIGCONT');
+        }
+        await session.connectToPage();
+        await waitForMeterPushes(session.page, PUSHES_AFTER_MAPPING, CHANGE_TIMEOUT_MS);
+
+        await pollUntil(async () => {
+            const { width, height } = await session.host.openEditor();
+            return [width, height];
+        }, ([width, height]) => width === PAGE_WIDTH && height === PAGE_HEIGHT, CHANGE_TIMEOUT_MS,
+        "the editor's size in the host");
+        await session.page.waitFor('JSON.stringify([innerWidth, innerHeight])',
+            (size) => size === JSON.stringify([PAGE_WIDTH, PAGE_HEIGHT]), CHANGE_TIMEOUT_MS);
+        await clickGear(session, { shown: true });
+        await clickGear(session, { shown: false });
     });
 });
 

@@ -7,7 +7,7 @@ const TEXT_TIMEOUT_MS = 20000;
 export class LevrinPage {
     /** Connects to the page listed at the inspector's address once it has loaded and drawn a meter push. */
     static async connect(address) {
-        return new LevrinPage(await connectToReadyPage(address, READY_TIMEOUT_MS));
+        return new LevrinPage(await connectToReadyPage(address, { timeoutMs: READY_TIMEOUT_MS }));
     }
 
     constructor(inspector) {

@@ -47,14 +47,15 @@ export async function freeLocalAddress() {
     throw new Error(`no free port below ${firstEphemeralPort} in ${PORT_TRIES} tries`);
 }
 
-const PAGE_READY = `document.readyState === 'complete' && location.href === 'juce://juce.backend/'
-    && document.getElementById('input-db-peak').textContent !== '-inf'`;
+const PAGE_LOADED = `document.readyState === 'complete' && location.href === 'juce://juce.backend/'`;
+const PAGE_READY = `${PAGE_LOADED} && document.getElementById('input-db-peak').textContent !== '-inf'`;
 
-/** The inspector of the page listed at the address, once the page has loaded and drawn a meter push. */
-export async function connectToReadyPage(address, timeoutMs = PAGE_READY_TIMEOUT_MS) {
+/** The inspector of the page listed at the address, once the page has loaded and drawn a meter
+    push, or only loaded: an editor whose window is not mapped yet gets no pushes. */
+export async function connectToReadyPage(address, { timeoutMs = PAGE_READY_TIMEOUT_MS, loadedOnly = false } = {}) {
     const page = await PageInspector.connect(address);
     try {
-        await page.waitFor(PAGE_READY, (ready) => ready === true, timeoutMs);
+        await page.waitFor(loadedOnly ? PAGE_LOADED : PAGE_READY, (ready) => ready === true, timeoutMs);
     } catch (error) {
         page.close();
         throw error;
@@ -126,24 +127,24 @@ export class EditorSession {
         return session;
     }
 
-    /** Opens the editor and waits until its page has loaded and drawn a meter push. Its helper
-        serves its inspector on a fresh address: under load, the address of the helper before
-        was seen taken when the next one started ("Address already in use"). */
-    async openEditor() {
+    /** Opens the editor and waits until its page has loaded and drawn a meter push, or only
+        loaded. Its helper serves its inspector on a fresh address: under load, the address of the
+        helper before was seen taken when the next one started ("Address already in use"). */
+    async openEditor({ loadedOnly = false } = {}) {
         this.inspectorAddress = await freeLocalAddress();
         const [name, value] = Object.entries(inspectorEnvironment(this.inspectorAddress))[0];
         await this.host.setEnvironment(name, value);
         const bounds = await this.host.openEditor();
-        await this.connectToPage();
+        await this.connectToPage({ loadedOnly });
         return bounds;
     }
 
     /** Reads the page that the editor's current helper shows, once it has loaded and drawn a
-        meter push. */
-    async connectToPage() {
+        meter push, or only loaded. */
+    async connectToPage({ loadedOnly = false } = {}) {
         this.page?.close();
         try {
-            this.page = await connectToReadyPage(this.inspectorAddress);
+            this.page = await connectToReadyPage(this.inspectorAddress, { loadedOnly });
         } catch (error) {
             // What the host logged tells of a helper that ended, or never started.
             error.message += `\npage processes: ${JSON.stringify(this.pageProcesses())}\nthe host's log:\n${this.host.log}`;
